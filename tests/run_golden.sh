@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs vostrel on one end-to-end case in a fresh working directory and compares
+# standard output, standard error, exit status and "output.c" byte for byte.
+#
+# A case folder holds:
+#   input.src           the source, passed as the first argument
+#   input.sh            optional; writes input.src into the working directory
+#                       (for sources too large to keep in the repository)
+#   args                optional; one argument per line, @SRC@ stands for the
+#                       source path; replaces the default argument list
+#   stdin               optional; fed to standard input (default: empty)
+#   setup.sh            optional; run in the working directory before vostrel
+#   expected.stdout     default: empty
+#   expected.stderr     default: empty
+#   expected.exit       default: 0
+#   expected.output.c   absent: "output.c" must be left as setup.sh made it
+#                       (not created at all when there is no setup.sh)
+set -u
+vostrel=$1
+case_dir=$2
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+src=$case_dir/input.src
+if [[ -f $case_dir/input.sh ]]; then
+  bash "$case_dir/input.sh" > "$work/input.src" || { echo "input.sh failed"; exit 1; }
+  src=$work/input.src
+fi
+if [[ -f $case_dir/setup.sh ]]; then
+  bash "$case_dir/setup.sh" || { echo "setup.sh failed"; exit 1; }
+fi
+before=$(ls -la --time-style=full-iso output.c 2>/dev/null; md5sum output.c 2>/dev/null)
+
+args=("$src")
+if [[ -f $case_dir/args ]]; then
+  args=()
+  while IFS= read -r line; do args+=("${line//@SRC@/$src}"); done < "$case_dir/args"
+fi
+stdin=/dev/null
+[[ -f $case_dir/stdin ]] && stdin=$case_dir/stdin
+
+"$vostrel" "${args[@]}" < "$stdin" > "$work/.stdout" 2> "$work/.stderr"
+status=$?
+
+fail=0
+expect_file() {  # expected-file actual-file what
+  if [[ -f $1 ]]; then
+    cmp -s "$1" "$2" || { echo "FAIL: $3 differs"; diff <(od -c "$1" | head -40) <(od -c "$2" | head -40) | head -40; fail=1; }
+  else
+    [[ ! -s $2 ]] || { echo "FAIL: unexpected $3:"; head -c 2000 "$2"; echo; fail=1; }
+  fi
+}
+expect_file "$case_dir/expected.stdout" "$work/.stdout" "standard output"
+expect_file "$case_dir/expected.stderr" "$work/.stderr" "standard error"
+want_status=0
+[[ -f $case_dir/expected.exit ]] && want_status=$(< "$case_dir/expected.exit")
+[[ $status == "$want_status" ]] || { echo "FAIL: exit status $status, expected $want_status"; fail=1; }
+if [[ -f $case_dir/expected.output.c ]]; then
+  if [[ -f output.c ]]; then
+    cmp -s "$case_dir/expected.output.c" output.c || { echo "FAIL: output.c differs"; diff "$case_dir/expected.output.c" output.c | head -40; fail=1; }
+  else
+    echo "FAIL: output.c not written"; fail=1
+  fi
+else
+  after=$(ls -la --time-style=full-iso output.c 2>/dev/null; md5sum output.c 2>/dev/null)
+  [[ $before == "$after" ]] || { echo "FAIL: output.c was created or changed"; fail=1; }
+fi
+exit $fail
