@@ -1,5 +1,129 @@
-// Placeholder until the function table lands.
+// The function table: fixed records filled by copy, searched linearly from
+// record 0 and entry 0 upward with exact, case-sensitive comparison.
+//
+// Every copy goes through copy_or_stop, which measures the text against its
+// field first; a text that does not fit is a translation limit and ends the
+// run before "output.c" is opened, so no field is ever overrun or cut short.
+// A list that is already full refuses with 0 before anything is measured.
 #include "translate/function_table.h"
+
+#include <cstring>
+
+#include "driver/fatal.h"
+#include "scanner/identifier_table.h"
+
 FunctionTable function_table;
 char main_name[kMainNameSize] = "undefined";
 int32_t main_index = -1;
+
+// The limit messages spell out the capacities below.
+static_assert(kMaxFunctions == 100 && kFunctionNameSize == 100 && kMainNameSize == 100);
+static_assert(kNameSize == 104 && kStatementSize == 1000 && kOutputTextSize == 100);
+
+namespace {
+
+void copy_or_stop(char* field, int field_size, const char* text, const char* limit_message) {
+  const size_t length = std::strlen(text);
+  if (length >= static_cast<size_t>(field_size)) fatal_error(limit_message);
+  std::memcpy(field, text, length + 1);
+}
+
+template <int kEntries, int kSize>
+bool holds(const char (&entries)[kEntries][kSize], int32_t count, const char* name) {
+  for (int32_t k = 0; k < count; ++k)
+    if (std::strcmp(entries[k], name) == 0) return true;
+  return false;
+}
+
+template <int kEntries, int kSize>
+int append(char (&entries)[kEntries][kSize], int32_t& count, const char* text,
+           const char* limit_message) {
+  if (count >= kEntries) return 0;
+  copy_or_stop(entries[count], kSize, text, limit_message);
+  ++count;
+  return 1;
+}
+
+}  // namespace
+
+int FunctionTable::lookup_name(int function, const char* name) const {
+  const FunctionRecord& record = records[function];
+  if (holds(record.params, record.param_count, name)) return 1;
+  if (holds(record.vars, record.var_count, name)) return 2;
+  return 0;
+}
+
+int FunctionTable::find_function(const char* name, int arg_count) const {
+  for (int32_t i = 0; i < function_count; ++i)
+    if (std::strcmp(records[i].name, name) == 0 && records[i].param_count == arg_count) return i;
+  return -1;
+}
+
+bool FunctionTable::is_declared(const char* name) const {
+  for (int32_t i = 0; i < function_count; ++i)
+    if (std::strcmp(records[i].name, name) == 0) return true;
+  return false;
+}
+
+// The name may be the scanner's identifier text, so it is copied before the
+// identifier table is emptied.
+int FunctionTable::declare_function(const char* name) {
+  if (is_declared(name)) return 0;
+  if (function_count >= kMaxFunctions)
+    fatal_error("translation limit exceeded: more than 100 functions");
+  copy_or_stop(records[function_count].name, kFunctionNameSize, name,
+               "translation limit exceeded: function name longer than 99 bytes");
+  clear_identifiers();
+  ++function_count;
+  return 1;
+}
+
+int FunctionTable::add_param(int function, const char* name) {
+  FunctionRecord& record = records[function];
+  return append(record.params, record.param_count, name,
+                "translation limit exceeded: parameter name longer than 103 bytes");
+}
+
+int FunctionTable::add_var(int function, const char* name) {
+  FunctionRecord& record = records[function];
+  return append(record.vars, record.var_count, name,
+                "translation limit exceeded: variable name longer than 103 bytes");
+}
+
+int FunctionTable::add_statement(int function, const char* text) {
+  FunctionRecord& record = records[function];
+  return append(record.stmts, record.stmt_count, text,
+                "translation limit exceeded: statement text longer than 999 bytes");
+}
+
+void FunctionTable::set_output_text(int function, const char* text) {
+  copy_or_stop(records[function].output_text, kOutputTextSize, text,
+               "translation limit exceeded: output name longer than 99 bytes");
+}
+
+int lookup_name(int function, const char* name) {
+  return function_table.lookup_name(function, name);
+}
+int find_function(const char* name, int arg_count) {
+  return function_table.find_function(name, arg_count);
+}
+int declare_function(const char* name) {
+  return function_table.declare_function(name);
+}
+int add_param(int function, const char* name) {
+  return function_table.add_param(function, name);
+}
+int add_var(int function, const char* name) {
+  return function_table.add_var(function, name);
+}
+int add_statement(int function, const char* text) {
+  return function_table.add_statement(function, text);
+}
+void set_output_text(int function, const char* text) {
+  function_table.set_output_text(function, text);
+}
+
+void set_main_name(const char* name) {
+  copy_or_stop(main_name, kMainNameSize, name,
+               "translation limit exceeded: main function name longer than 99 bytes");
+}

@@ -2,6 +2,9 @@
 // actions fill it while the parse runs; the C writer reads it afterwards.
 // Lists are stored in the order they are added, which for the grammar's
 // right-recursive lists is reverse source order; readers walk them backwards.
+// A text that does not fit its field is a translation limit: the operations
+// end the run through fatal_error rather than cut the text or overrun the
+// field. A refusal (full list, taken name) is an ordinary result of 0.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +40,7 @@ struct FunctionTable {
   // Index of the first record with this name and parameter count, or -1.
   int find_function(const char* name, int arg_count) const;
   // 0 if the name is taken; otherwise fills the next record, empties the
-  // identifier table and returns 1.
+  // identifier table and returns 1. A 101st distinct name ends the run.
   int declare_function(const char* name);
   // 0 when the list is full (nothing changes), 1 after appending.
   int add_param(int function, const char* name);
@@ -45,6 +48,9 @@ struct FunctionTable {
   int add_statement(int function, const char* text);
   // Replaces the output text of a record.
   void set_output_text(int function, const char* text);
+
+  // True when a record in use has this name.
+  bool is_declared(const char* name) const;
 };
 
 // 100 records (about 12 MB of zeroed static storage); filled during the parse,
@@ -62,5 +68,6 @@ int declare_function(const char* name);
 int add_param(int function, const char* name);
 int add_var(int function, const char* name);
 int add_statement(int function, const char* text);
+void set_output_text(int function, const char* text);
 // Copies the main function's name into main_name.
 void set_main_name(const char* name);
