@@ -1,5 +1,42 @@
-// Placeholder until the text pool lands.
+// The pool hands out records strictly in order and never takes one back, so
+// a record's text stays valid for the whole run and no storage is searched.
+// Texts are joined by measuring every part first and copying only when the
+// whole fits: a C text is either complete or not written at all.
 #include "translate/text_pool.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver/fatal.h"
+
 TextPool text_pool;
-TextRecord* TextPool::take() { return &records[++last_taken]; }
-TextRecord* new_text_record() { return text_pool.take(); }
+char number_text[kNumberTextSize];
+
+TextRecord* TextPool::take() {
+  if (last_taken >= kTextRecords - 1) return nullptr;
+  return &records[++last_taken];
+}
+
+TextRecord* new_text_record() {
+  TextRecord* record = text_pool.take();
+  if (record == nullptr) fatal_error("translation limit exceeded: more than 999 text records");
+  return record;
+}
+
+int set_text(TextRecord* record, std::initializer_list<std::string_view> parts) {
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (length >= sizeof record->text) return 0;
+  char* end = record->text;
+  for (std::string_view part : parts) {
+    std::memcpy(end, part.data(), part.size());
+    end += part.size();
+  }
+  *end = '\0';
+  return 1;
+}
+
+const char* decimal_text(int32_t value) {
+  std::snprintf(number_text, sizeof number_text, "%d", static_cast<int>(value));
+  return number_text;
+}
