@@ -1,0 +1,266 @@
+// The source language's grammar as data: its terminals with their token
+// codes, its nonterminals and its 45 numbered rules. The table construction,
+// the parse engine and the tests all read these rows; nothing else spells the
+// grammar out.
+//
+// Symbols are small integers: the terminals first, with end of input as 0,
+// then the nonterminals. A right side is padded with end_of_input, which no
+// rule names, so the first padding entry ends it. Rule numbers run from 1 to
+// 45 as the rest of the system names them; rule 0 is the start rule that the
+// table construction adds (program followed by end of input).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "scanner/tokens.h"
+
+namespace grammar {
+
+// ORDER: the rows of kTerminals and kNonterminals.
+// clang-format off
+enum Symbol : int8_t {
+  end_of_input, kw_begin, kw_end, kw_input, kw_output, kw_while, kw_do, kw_function, kw_main,
+  kw_var, ge_op, le_op, gt_op, lt_op, ne_op, num, id, plus, minus, star, assign, semicolon,
+  lparen, rparen, comma,
+  program, set_main, function_list, end_function, function_def, begin_function, set_output,
+  param_part, param_list, body, var_list, stmt_list, stmt, simple_stmt, expr, call, arg_part,
+  arg_list, while_stmt, relop, loop_body,
+  kSymbolCount
+};
+// clang-format on
+
+inline constexpr int kTerminalCount = comma + 1;
+inline constexpr int kNonterminalCount = kSymbolCount - kTerminalCount;
+inline constexpr int kRuleCount = 45;
+inline constexpr int kMaxRuleLength = 14;
+
+// What the LALR(1) construction must find for this grammar; the build stops
+// when it finds anything else. The nine conflicts are those of rules 23, 24
+// and 26 against '+', '-' and '*', settled as reductions by precedence.
+inline constexpr int kStateCount = 90;
+inline constexpr int kReduceOnlyStates = 32;
+inline constexpr int kPrecedenceConflicts = 9;
+// The class of a token code that names no terminal: no state shifts it.
+inline constexpr int kUndefinedTerminal = kTerminalCount;
+
+// Every precedence level above 0 is left-associative; '+', '-' and '*'
+// share level 1, and rules 23, 24 and 26 take the level of their operator.
+struct TerminalRow {
+  Symbol symbol;
+  int code;
+  const char* name;
+  int8_t precedence;
+};
+
+inline constexpr TerminalRow kTerminals[] = {
+    {end_of_input, 0, "$end", 0},
+    {kw_begin, KW_BEGIN, "KW_BEGIN", 0},
+    {kw_end, KW_END, "KW_END", 0},
+    {kw_input, KW_INPUT, "KW_INPUT", 0},
+    {kw_output, KW_OUTPUT, "KW_OUTPUT", 0},
+    {kw_while, KW_WHILE, "KW_WHILE", 0},
+    {kw_do, KW_DO, "KW_DO", 0},
+    {kw_function, KW_FUNCTION, "KW_FUNCTION", 0},
+    {kw_main, KW_MAIN, "KW_MAIN", 0},
+    {kw_var, KW_VAR, "KW_VAR", 0},
+    {ge_op, GE_OP, "GE_OP", 0},
+    {le_op, LE_OP, "LE_OP", 0},
+    {gt_op, GT_OP, "GT_OP", 0},
+    {lt_op, LT_OP, "LT_OP", 0},
+    {ne_op, NE_OP, "NE_OP", 0},
+    {num, NUM, "NUM", 0},
+    {id, ID, "ID", 0},
+    {plus, '+', "'+'", 1},
+    {minus, '-', "'-'", 1},
+    {star, '*', "'*'", 1},
+    {assign, '=', "'='", 0},
+    {semicolon, ';', "';'", 0},
+    {lparen, '(', "'('", 0},
+    {rparen, ')', "')'", 0},
+    {comma, ',', "','", 0},
+};
+static_assert(std::size(kTerminals) == kTerminalCount);
+
+struct NonterminalRow {
+  Symbol symbol;
+  const char* name;
+};
+
+inline constexpr NonterminalRow kNonterminals[] = {
+    {program, "program"},
+    {set_main, "set_main"},
+    {function_list, "function_list"},
+    {end_function, "end_function"},
+    {function_def, "function_def"},
+    {begin_function, "begin_function"},
+    {set_output, "set_output"},
+    {param_part, "param_part"},
+    {param_list, "param_list"},
+    {body, "body"},
+    {var_list, "var_list"},
+    {stmt_list, "stmt_list"},
+    {stmt, "stmt"},
+    {simple_stmt, "simple_stmt"},
+    {expr, "expr"},
+    {call, "call"},
+    {arg_part, "arg_part"},
+    {arg_list, "arg_list"},
+    {while_stmt, "while_stmt"},
+    {relop, "relop"},
+    {loop_body, "loop_body"},
+};
+static_assert(std::size(kNonterminals) == kNonterminalCount);
+
+inline constexpr Symbol kStartSymbol = program;
+
+struct RuleRow {
+  Symbol lhs;
+  std::array<Symbol, kMaxRuleLength> rhs;
+  bool has_action;
+};
+
+inline constexpr bool kAction = true;
+inline constexpr bool kNoAction = false;
+
+// Rule r is kRules[r - 1]. The empty rules 1, 3, 6 and 7 are action points:
+// they stand inside rules 2, 4 and 8 so that their actions run as soon as
+// the parser reaches them.
+// clang-format off
+inline constexpr RuleRow kRules[] = {
+    /* 1 */ {set_main, {}, kAction},
+    /* 2 */ {program, {kw_main, kw_function, assign, id, semicolon, set_main, function_list},
+             kNoAction},
+    /* 3 */ {end_function, {}, kAction},
+    /* 4 */ {function_list, {function_def, end_function, function_list}, kNoAction},
+    /* 5 */ {function_list, {}, kNoAction},
+    /* 6 */ {begin_function, {}, kAction},
+    /* 7 */ {set_output, {}, kAction},
+    /* 8 */ {function_def, {kw_function, id, begin_function, lparen, kw_input, param_part, rparen,
+                             kw_begin, body, kw_output, id, semicolon, set_output, kw_end},
+             kNoAction},
+    /* 9 */ {param_part, {param_list}, kNoAction},
+    /* 10 */ {param_part, {}, kAction},
+    /* 11 */ {param_list, {id, comma, param_list}, kAction},
+    /* 12 */ {param_list, {id}, kAction},
+    /* 13 */ {body, {kw_var, var_list, semicolon, stmt_list}, kNoAction},
+    /* 14 */ {var_list, {id, comma, var_list}, kAction},
+    /* 15 */ {var_list, {id}, kAction},
+    /* 16 */ {stmt_list, {stmt, semicolon, stmt_list}, kAction},
+    /* 17 */ {stmt_list, {stmt, semicolon}, kAction},
+    /* 18 */ {stmt, {simple_stmt}, kAction},
+    /* 19 */ {stmt, {while_stmt}, kAction},
+    /* 20 */ {simple_stmt, {id, assign, expr}, kAction},
+    /* 21 */ {simple_stmt, {expr}, kAction},
+    /* 22 */ {simple_stmt, {id, assign, assign, expr}, kAction},
+    /* 23 */ {expr, {expr, plus, expr}, kAction},
+    /* 24 */ {expr, {expr, minus, expr}, kAction},
+    /* 25 */ {expr, {lparen, expr, rparen}, kAction},
+    /* 26 */ {expr, {expr, star, expr}, kAction},
+    /* 27 */ {expr, {id}, kAction},
+    /* 28 */ {expr, {call}, kAction},
+    /* 29 */ {expr, {num}, kAction},
+    /* 30 */ {call, {id, lparen, arg_part, rparen}, kAction},
+    /* 31 */ {arg_part, {arg_list}, kAction},
+    /* 32 */ {arg_part, {}, kAction},
+    /* 33 */ {arg_list, {num, comma, arg_list}, kAction},
+    /* 34 */ {arg_list, {num}, kAction},
+    /* 35 */ {arg_list, {id, comma, arg_list}, kAction},
+    /* 36 */ {arg_list, {id}, kAction},
+    /* 37 */ {while_stmt, {kw_while, lparen, expr, relop, expr, rparen, kw_do, kw_begin, loop_body,
+                           kw_end},
+              kAction},
+    /* 38 */ {relop, {ge_op}, kAction},
+    /* 39 */ {relop, {le_op}, kAction},
+    /* 40 */ {relop, {ne_op}, kAction},
+    /* 41 */ {relop, {gt_op}, kAction},
+    /* 42 */ {relop, {lt_op}, kAction},
+    /* 43 */ {relop, {assign}, kAction},
+    /* 44 */ {loop_body, {stmt, semicolon, loop_body}, kAction},
+    /* 45 */ {loop_body, {stmt, semicolon}, kAction},
+};
+// clang-format on
+static_assert(std::size(kRules) == kRuleCount);
+
+constexpr int rhs_length(const RuleRow& rule) {
+  int n = 0;
+  while (n < kMaxRuleLength && rule.rhs[n] != end_of_input) ++n;
+  return n;
+}
+
+// Per rule number, 0 being the start rule: what the engine needs at a
+// reduction.
+struct RuleShape {
+  std::array<int8_t, kRuleCount + 1> length;
+  std::array<Symbol, kRuleCount + 1> lhs;
+  std::array<bool, kRuleCount + 1> has_action;
+};
+
+constexpr RuleShape make_rule_shape() {
+  RuleShape shape{};
+  shape.length[0] = 2;
+  shape.lhs[0] = kSymbolCount;  // the start rule's own left side
+  for (int r = 1; r <= kRuleCount; ++r) {
+    shape.length[r] = static_cast<int8_t>(rhs_length(kRules[r - 1]));
+    shape.lhs[r] = kRules[r - 1].lhs;
+    shape.has_action[r] = kRules[r - 1].has_action;
+  }
+  return shape;
+}
+
+inline constexpr RuleShape kRuleShape = make_rule_shape();
+
+// The largest positive token code that names a terminal.
+inline constexpr int kMaxTokenCode = ID;
+
+constexpr std::array<int8_t, kMaxTokenCode + 1> make_token_classes() {
+  std::array<int8_t, kMaxTokenCode + 1> classes{};
+  for (int8_t& c : classes) c = kUndefinedTerminal;
+  for (const TerminalRow& t : kTerminals) classes[t.code] = t.symbol;
+  return classes;
+}
+
+inline constexpr std::array<int8_t, kMaxTokenCode + 1> kTokenClasses = make_token_classes();
+
+// The terminal a token code stands for: every code of 0 or less is end of
+// input, and a code that no terminal has is kUndefinedTerminal.
+constexpr int token_class(int code) {
+  if (code <= 0) return end_of_input;
+  if (code > kMaxTokenCode) return kUndefinedTerminal;
+  return kTokenClasses[code];
+}
+
+// The name the construction's dump prints for a symbol; the start rule's
+// left side is the symbol after the last nonterminal.
+constexpr const char* symbol_name(int symbol) {
+  if (symbol >= 0 && symbol < kTerminalCount) return kTerminals[symbol].name;
+  if (symbol >= kTerminalCount && symbol < kSymbolCount)
+    return kNonterminals[symbol - kTerminalCount].name;
+  return "$accept";
+}
+
+constexpr bool rows_follow_symbol_order() {
+  for (int i = 0; i < kTerminalCount; ++i)
+    if (kTerminals[i].symbol != i) return false;
+  for (int i = 0; i < kNonterminalCount; ++i)
+    if (kNonterminals[i].symbol != kTerminalCount + i) return false;
+  return true;
+}
+static_assert(rows_follow_symbol_order(), "rows out of the Symbol order");
+
+constexpr bool rules_are_well_formed() {
+  for (const RuleRow& rule : kRules) {
+    if (rule.lhs < kTerminalCount) return false;
+    for (int k = rhs_length(rule); k < kMaxRuleLength; ++k)
+      if (rule.rhs[k] != end_of_input) return false;
+  }
+  return true;
+}
+static_assert(rules_are_well_formed(), "a left side is a terminal or a right side has a gap");
+
+}  // namespace grammar
+
+struct LalrGrammar;
+
+// The rows above in the form the table construction takes.
+LalrGrammar source_grammar();
