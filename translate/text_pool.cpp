@@ -29,6 +29,7 @@ int set_text(TextRecord* record, std::initializer_list<std::string_view> parts) 
   if (length >= sizeof record->text) return 0;
   char* end = record->text;
   for (std::string_view part : parts) {
+    if (part.empty()) continue;  // an empty view may hold no pointer at all
     std::memcpy(end, part.data(), part.size());
     end += part.size();
   }
