@@ -1,6 +1,152 @@
-// Placeholder until the engine lands.
+// The parse loop: look up the action for the state on top and the lookahead;
+// shift, reduce, accept or report. A reduce-only state reduces without
+// reading, so the actions of the action points run before the token after
+// them is read. Every other state that reduces does so by its default rule
+// for any token it does not shift, so a syntax error is found only in a
+// state that cannot reduce, after all the reductions the token leads to.
+//
+// The state and value stacks always have the same depth. After every push
+// the depth is below the capacity, or the stacks grow first; so each push
+// writes inside the stacks, and the push that fills the largest capacity is
+// the overflow.
 #include "parser/engine.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "parser/grammar.h"
+#include "parser/parse_tables.h"
 #include "scanner/scanner.h"
-int yyparse() { while (yylex() > 0) {} return 0; }
-void yyerror(const char* message) { std::printf("/*%s\n\t\t*/", message); }
+#include "translate/actions.h"
+
+namespace {
+
+constexpr int kNoLookahead = -1;
+
+struct ParseStacks {
+  int16_t initial_states[kInitialStackCapacity];
+  SemanticValue initial_values[kInitialStackCapacity];
+  int16_t* states = initial_states;
+  SemanticValue* values = initial_values;
+  void* grown = nullptr;  // values, then states, in one block
+  int capacity = kInitialStackCapacity;
+  int depth = 0;
+
+  ParseStacks() = default;
+  ParseStacks(const ParseStacks&) = delete;
+  ParseStacks& operator=(const ParseStacks&) = delete;
+  ~ParseStacks() { std::free(grown); }
+};
+
+struct Parse {
+  const ParseHooks& hooks;
+  ParseStacks stacks;
+  int lookahead = kNoLookahead;
+};
+
+void* allocate(const ParseHooks& hooks, std::size_t bytes) {
+  return hooks.allocate != nullptr ? hooks.allocate(hooks.context, bytes) : std::malloc(bytes);
+}
+
+// Moves both stacks into storage of the next capacity; false when the
+// capacity is already the largest or no storage is given.
+bool grow(Parse& p) {
+  ParseStacks& s = p.stacks;
+  if (s.capacity >= kMaxStackCapacity) return false;
+  int capacity = std::min(2 * s.capacity, kMaxStackCapacity);
+  std::size_t value_bytes = sizeof(SemanticValue) * capacity;
+  void* block = allocate(p.hooks, value_bytes + sizeof(int16_t) * capacity);
+  if (block == nullptr) return false;
+  auto* values = static_cast<SemanticValue*>(block);
+  auto* states = reinterpret_cast<int16_t*>(static_cast<char*>(block) + value_bytes);
+  std::memcpy(values, s.values, sizeof(SemanticValue) * s.depth);
+  std::memcpy(states, s.states, sizeof(int16_t) * s.depth);
+  std::free(s.grown);
+  s.grown = block;
+  s.values = values;
+  s.states = states;
+  s.capacity = capacity;
+  return true;
+}
+
+// False when the stacks are full and cannot grow.
+bool push(Parse& p, int state, SemanticValue value) {
+  ParseStacks& s = p.stacks;
+  s.states[s.depth] = static_cast<int16_t>(state);
+  s.values[s.depth] = value;
+  ++s.depth;
+  return s.depth < s.capacity || grow(p);
+}
+
+bool shift(Parse& p, int state) {
+  if (p.lookahead != grammar::end_of_input) p.lookahead = kNoLookahead;
+  return push(p, state, *p.hooks.token_value);
+}
+
+bool reduce(Parse& p, int rule) {
+  using grammar::kRuleShape;
+  ParseStacks& s = p.stacks;
+  int length = kRuleShape.length[rule];
+  SemanticValue* top = &s.values[s.depth - 1];
+  SemanticValue result{};
+  if (length > 0) result = top[1 - length];
+  p.hooks.reduce(p.hooks.context, rule, top, &result);
+  s.depth -= length;
+  int below = s.states[s.depth - 1];
+  int next = parse_tables::kGoto[below][kRuleShape.lhs[rule] - grammar::kTerminalCount];
+  return push(p, next, result);
+}
+
+int action_for_lookahead(Parse& p, int state) {
+  if (p.lookahead == kNoLookahead)
+    p.lookahead = grammar::token_class(p.hooks.read_token(p.hooks.context));
+  if (p.lookahead == grammar::kUndefinedTerminal) return 0;
+  return parse_tables::kAction[state][p.lookahead];
+}
+
+int report(Parse& p, const char* message, int result) {
+  p.hooks.report(p.hooks.context, message);
+  return result;
+}
+
+}  // namespace
+
+int run_parser(const ParseHooks& hooks) {
+  Parse p{hooks, {}, kNoLookahead};
+  push(p, 0, SemanticValue{});
+  for (;;) {
+    int state = p.stacks.states[p.stacks.depth - 1];
+    int rule = parse_tables::kDefaultRule[state];
+    if (!parse_tables::kReduceOnly[state]) {
+      int action = action_for_lookahead(p, state);
+      if (action == parse_tables::kAccept) return kParseAccepted;
+      if (action > 0) {
+        if (!shift(p, action)) return report(p, "parser stack overflow", kParseStackOverflow);
+        continue;
+      }
+      if (rule == 0) return report(p, "parse error", kParseError);
+    }
+    if (!reduce(p, rule)) return report(p, "parser stack overflow", kParseStackOverflow);
+  }
+}
+
+int yyparse() {
+  ParseHooks hooks{
+      nullptr,
+      [](void*) { return yylex(); },
+      &yylval,
+      [](void*, int rule, const SemanticValue* top, SemanticValue* result) {
+        if (grammar::kRuleShape.has_action[rule]) run_action(rule, top, result);
+      },
+      [](void*, const char* message) { yyerror(message); },
+      nullptr,
+  };
+  return run_parser(hooks);
+}
+
+void yyerror(const char* message) {
+  std::printf("/*%s\n\t\t*/", message);
+}

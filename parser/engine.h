@@ -1,6 +1,10 @@
 // The table-driven LALR(1) parse engine and the system's diagnostic channel.
 #pragma once
 
+#include <cstddef>
+
+#include "scanner/tokens.h"
+
 // Parses the whole source from yylex, running each rule's action as it
 // reduces. Returns 0 when accepted, 1 after a syntax error, 2 after a stack
 // overflow.
@@ -9,3 +13,33 @@ int yyparse();
 // Writes the message to standard output as the C comment "/*%s\n\t\t*/",
 // with nothing after it.
 void yyerror(const char* message);
+
+inline constexpr int kParseAccepted = 0;
+inline constexpr int kParseError = 1;
+inline constexpr int kParseStackOverflow = 2;
+
+// The stacks start in the parse's own storage and double when full, up to
+// the largest capacity; a push that fills the largest is an overflow.
+inline constexpr int kInitialStackCapacity = 200;
+inline constexpr int kMaxStackCapacity = 10000;
+
+// Everything the engine talks to. yyparse passes yylex, yylval, the rule
+// actions and yyerror; tests pass scripted tokens and recorders.
+struct ParseHooks {
+  void* context;
+  // The next token code; the token's value is then at *token_value.
+  int (*read_token)(void* context);
+  const SemanticValue* token_value;
+  // Called at every reduction, before the right side is popped. `top` is the
+  // top entry of the value stack (for a rule of n symbols, symbol k is at
+  // top[k - n]); `result` holds the preset value and receives the new one.
+  void (*reduce)(void* context, int rule, const SemanticValue* top, SemanticValue* result);
+  void (*report)(void* context, const char* message);
+  // Storage for grown stacks, released with std::free; null means
+  // std::malloc. When it gives none, the parse ends as an overflow.
+  void* (*allocate)(void* context, std::size_t bytes);
+};
+
+// One parse from state 0 with empty stacks; the result is one of the three
+// kParse codes.
+int run_parser(const ParseHooks& hooks);
