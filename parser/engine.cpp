@@ -35,7 +35,7 @@ struct ParseStacks {
   int capacity = kInitialStackCapacity;
   int depth = 0;
 
-  ParseStacks() = default;
+  ParseStacks() {}  // user-provided, so the first stacks are not zeroed first
   ParseStacks(const ParseStacks&) = delete;
   ParseStacks& operator=(const ParseStacks&) = delete;
   ~ParseStacks() { std::free(grown); }
