@@ -272,9 +272,12 @@ void choose_default_reduction(Builder& b, int s) {
   int* row = &b.out.action[s * b.terminal_count];
   for (int t = 0; t < b.terminal_count; ++t)
     if (row[t] < 0 && row[t] != kAcceptEntry) ++entries_per_rule[-row[t]];
-  int best = 0;
+  int best = 0, best_count = 0;
   for (auto [rule, count] : entries_per_rule)
-    if (best == 0 || count > entries_per_rule[best]) best = rule;
+    if (count > best_count) {
+      best = rule;
+      best_count = count;
+    }
   b.out.default_rule[s] = best;
   if (best == 0) return;
   bool only_default = true;
