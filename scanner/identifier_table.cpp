@@ -1,7 +1,48 @@
-// Placeholder until the identifier table lands.
 #include "scanner/identifier_table.h"
+
+#include <cstring>
+
 IdentifierTable identifier_table;
-const char* IdentifierTable::install(const char*) { return slots[0]; }
-int IdentifierTable::clear() { return 1; }
-const char* install_identifier(const char* text) { return identifier_table.install(text); }
-int clear_identifiers() { return identifier_table.clear(); }
+
+namespace {
+
+uint32_t key_of(const char* text, size_t length) {
+  if (length == 0) return 0;
+  auto first = static_cast<unsigned char>(text[0]);
+  auto last = static_cast<unsigned char>(text[length - 1]);
+  return static_cast<uint32_t>(length) << 16 | uint32_t{first} << 8 | last;
+}
+
+}  // namespace
+
+const char* IdentifierTable::install(const char* text) {
+  return install(text, strnlen(text, kIdentifierSlotSize));
+}
+
+const char* IdentifierTable::install(const char* text, size_t length) {
+  if (length > static_cast<size_t>(kMaxIdentifierLength)) return nullptr;
+  uint32_t key = key_of(text, length);
+  for (int i = 0; i <= last_used; ++i)
+    if (keys[i] == key && std::memcmp(slots[i], text, length + 1) == 0) return slots[i];
+  if (last_used + 1 >= kIdentifierSlots) return nullptr;
+  ++last_used;
+  std::memcpy(slots[last_used], text, length + 1);
+  keys[last_used] = key;
+  return slots[last_used];
+}
+
+int IdentifierTable::clear() {
+  for (int i = 0; i < kIdentifierSlots; ++i) {
+    slots[i][0] = '\0';
+    keys[i] = 0;
+  }
+  last_used = 0;
+  return 1;
+}
+
+const char* install_identifier(const char* text) {
+  return identifier_table.install(text);
+}
+int clear_identifiers() {
+  return identifier_table.clear();
+}
