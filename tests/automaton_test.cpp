@@ -1,0 +1,190 @@
+#include "scanner/automaton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "scanner/token_rules.h"
+
+namespace {
+
+// Built at run time on the heap: the tables are tens of kilobytes.
+std::unique_ptr<Automaton> build(std::vector<Pattern> rules) {
+  return std::make_unique<Automaton>(build_automaton(rules));
+}
+
+// Rule 1 "ab", rule 2 one or more 'a'. Classes: NUL, the other bytes, 'a',
+// 'b'. States: dead, end of buffer, start, "a", "aa...", "ab".
+TEST(AutomatonConstruction, BuildsTheStatesOfATinyRuleSet) {
+  auto automaton = build({literal("ab"), one_or_more(bytes_of("a"))});
+  ASSERT_EQ(automaton->error, nullptr);
+  EXPECT_EQ(automaton->class_count, 4);
+  EXPECT_EQ(automaton->byte_class[0], 0);
+  EXPECT_EQ(automaton->byte_class['c'], 1);
+  EXPECT_EQ(automaton->byte_class['a'], 2);
+  EXPECT_EQ(automaton->byte_class['b'], 3);
+  EXPECT_EQ(automaton->data_nul_class, 1);
+  ASSERT_EQ(automaton->state_count, 6);
+  const int moves[6][4] = {
+      {0, 0, 0, 0},  // dead
+      {0, 0, 0, 0},  // end of buffer
+      {1, 0, 3, 0},  // start
+      {1, 0, 4, 5},  // "a": rule 2, or the start of "ab"
+      {1, 0, 4, 0},  // "aa...": rule 2 only
+      {1, 0, 0, 0},  // "ab"
+  };
+  const uint8_t accepts[6] = {kNoAccept, kEndOfBufferAccept, kNoAccept, 2, 2, 1};
+  const uint8_t kinds[6] = {kStopping, kAtEndOfBuffer, kMatching, kMatching, kLooping, kStopping};
+  for (int s = 0; s < 6; ++s) {
+    SCOPED_TRACE("state " + std::to_string(s));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(automaton->move(s, c), moves[s][c]) << "class " << c;
+    EXPECT_EQ(automaton->accept[s], accepts[s]);
+    EXPECT_EQ(automaton->kind[s], kinds[s]);
+  }
+  EXPECT_EQ(automaton->loop_classes[4], uint64_t{1} << 2);
+}
+
+// After one letter and after two the identifier rule is in different
+// positions but behaves alike, so the two states merge into one that loops.
+TEST(AutomatonConstruction, MergesStatesThatBehaveAlike) {
+  ByteSet letters = byte_range('a', 'z');
+  auto automaton = build({one(letters).then(letters | byte_range('0', '9'), Repeat::kAnyNumber)});
+  ASSERT_EQ(automaton->error, nullptr);
+  ASSERT_EQ(automaton->state_count, 4);
+  int word = automaton->move(kStartState, automaton->byte_class['q']);
+  EXPECT_EQ(automaton->move(word, automaton->byte_class['7']), word);
+  EXPECT_EQ(automaton->kind[word], kLooping);
+  EXPECT_EQ(automaton->move(kStartState, automaton->byte_class['7']), kDeadState);
+}
+
+// A NUL that no other byte resembles still needs a class to move by inside
+// the data; it gets one that no byte maps to.
+TEST(AutomatonConstruction, GivesAnUnmatchedNulAClassOfItsOwn) {
+  auto automaton = build({one(bytes_of(std::string_view("\0", 1))), literal("a")});
+  ASSERT_EQ(automaton->error, nullptr);
+  EXPECT_EQ(automaton->class_count, 4);
+  EXPECT_EQ(automaton->data_nul_class, 3);
+  for (int b = 0; b < 256; ++b) EXPECT_NE(automaton->byte_class[b], 3);
+  EXPECT_EQ(automaton->accept[automaton->move(kStartState, 3)], 1);
+}
+
+struct RefusedRules {
+  const char* name;
+  std::vector<Pattern> rules;
+};
+
+void PrintTo(const RefusedRules& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AutomatonRefusal : public testing::TestWithParam<RefusedRules> {};
+
+TEST_P(AutomatonRefusal, ReportsWhyItCannotBuild) {
+  EXPECT_NE(build(GetParam().rules)->error, nullptr);
+}
+
+std::vector<Pattern> distinct_byte_rules() {
+  std::vector<Pattern> rules;
+  for (int r = 0; r < 9; ++r) {
+    Pattern pattern;
+    for (int i = 0; i < kMaxPieces; ++i)
+      pattern = pattern.then(bytes_of(std::string(1, char(1 + r * 8 + i))));
+    rules.push_back(pattern);
+  }
+  return rules;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AutomatonRefusal,
+    testing::Values(RefusedRules{"NoRules", {}},
+                    RefusedRules{"EmptyMatch", {Pattern{}.then(bytes_of("a"), Repeat::kAnyNumber)}},
+                    RefusedRules{"TooLong", {literal("abcdefghi")}},
+                    RefusedRules{"TooManyClasses", distinct_byte_rules()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TokenAutomaton, HasTheKnownFigures) {
+  const Automaton& a = kTokenAutomaton;
+  EXPECT_EQ(a.rule_count, 26);
+  EXPECT_EQ(a.class_count, 36);
+  EXPECT_EQ(a.state_count, 62);
+  EXPECT_EQ(a.byte_class[' '], a.byte_class['\t']);
+  EXPECT_NE(a.byte_class[' '], a.byte_class['\n']);
+  EXPECT_EQ(a.byte_class['_'], a.byte_class[0xE9]);
+  EXPECT_EQ(a.byte_class['\r'], a.data_nul_class);
+  EXPECT_EQ(a.byte_class['x'], a.byte_class['Q']);
+  EXPECT_NE(a.byte_class['b'], a.byte_class['x']);
+}
+
+// From every live state a NUL leads to the end-of-buffer state, from which
+// everything leads to the dead state; every move stays inside the table.
+TEST(TokenAutomaton, SendsEveryNulToTheEndOfBufferState) {
+  const Automaton& a = kTokenAutomaton;
+  for (int s = 0; s < a.state_count; ++s) {
+    for (int c = 0; c < a.class_count; ++c) {
+      int target = a.move(s, c);
+      ASSERT_GE(target, 0);
+      ASSERT_LT(target, a.state_count);
+      if (s == kDeadState || s == kEndOfBufferState) {
+        EXPECT_EQ(target, kDeadState) << s << " " << c;
+      } else if (c == kNulClass) {
+        EXPECT_EQ(target, kEndOfBufferState) << s;
+      }
+    }
+  }
+}
+
+// Each keyword, operator and punctuation rule matches its own text whole, and
+// reads nothing beyond it when the input ends there.
+TEST(TokenAutomaton, MatchesEveryFixedTokenByItsOwnRule) {
+  for (int r = 2; r <= 23; ++r) {
+    std::string_view text = kTokenRules[r - 1].shown;
+    int length = static_cast<int>(text.size());
+    EXPECT_EQ(match_prefix(kTokenAutomaton, text), (PrefixMatch{r, length, length})) << text;
+  }
+}
+
+struct LongestMatchCase {
+  const char* name;
+  std::string_view text;
+  PrefixMatch expected;  // rule, length, bytes read
+};
+
+void PrintTo(const LongestMatchCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TokenLongestMatch : public testing::TestWithParam<LongestMatchCase> {};
+
+TEST_P(TokenLongestMatch, TakesTheLongestTextThenTheFirstRule) {
+  EXPECT_EQ(match_prefix(kTokenAutomaton, GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TokenLongestMatch,
+    testing::Values(LongestMatchCase{"KeywordWithDigitIsIdentifier", "while1", {24, 6, 6}},
+                    LongestMatchCase{"KeywordReadsOneByteToEnd", "while x", {6, 5, 6}},
+                    LongestMatchCase{"KeywordPrefixIsIdentifier", "whil", {24, 4, 4}},
+                    LongestMatchCase{"KeywordExtendedIsIdentifier", "beginx", {24, 6, 6}},
+                    LongestMatchCase{"CapitalisedKeywordIsIdentifier", "Begin", {24, 5, 5}},
+                    LongestMatchCase{"DoubleEqualsIsOneEquals", "==", {16, 1, 1}},
+                    LongestMatchCase{"EqualsBeforeGreater", "=>", {16, 1, 1}},
+                    LongestMatchCase{"GreaterEqualStopsAtOnce", ">=x", {11, 2, 2}},
+                    LongestMatchCase{"GreaterReadsOneMore", "> =", {14, 1, 2}},
+                    LongestMatchCase{"LessReadsOneMore", "<a", {15, 1, 2}},
+                    LongestMatchCase{"BangAloneIsOtherByte", "!", {26, 1, 1}},
+                    LongestMatchCase{"BangSpaceIsOtherByte", "! =", {26, 1, 2}},
+                    LongestMatchCase{"BangLetterIsOtherByte", "!a", {26, 1, 2}},
+                    LongestMatchCase{"ParenthesisStopsAtOnce", "(x", {20, 1, 1}},
+                    LongestMatchCase{"NumberThenLetters", "12ab", {25, 2, 3}},
+                    LongestMatchCase{"LeadingZeros", "007", {25, 3, 3}},
+                    LongestMatchCase{"WhitespaceRun", " \t\n x", {1, 4, 5}},
+                    LongestMatchCase{"NewlineAlone", "\n", {1, 1, 1}},
+                    LongestMatchCase{"CarriageReturnAlone", "\r\n", {26, 1, 1}},
+                    LongestMatchCase{"Underscore", "_y", {26, 1, 1}},
+                    LongestMatchCase{"HighByte", "\xe9", {26, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
