@@ -1,15 +1,57 @@
 // The scanner's interface to the parse engine.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
+#include "scanner/identifier_table.h"
 #include "scanner/tokens.h"
 
-extern FILE* yyin;           // the source; null means standard input
-extern char* yytext;         // the matched text, valid until the next yylex
-extern int yyleng;           // its length in bytes
-extern SemanticValue yylval; // the value of the last ID or NUM
+struct InputBuffer;
+
+extern FILE* yyin;            // the source; null means standard input
+extern char* yytext;          // the matched text, valid until the next yylex
+extern int yyleng;            // its length in bytes
+extern SemanticValue yylval;  // the value of the last ID or NUM
 
 // Returns the next token code, 0 at end of input.
 int yylex();
 int yywrap();
+
+// The state of one scanner reading one stream. yylex runs the global
+// instance on yyin; tests build their own over a stream of their choosing.
+struct Scanner {
+  enum class Refill { kMoreInput, kFinalToken, kEndOfInput };
+
+  std::FILE* in = nullptr;  // null at the first call means standard input
+  IdentifierTable* identifiers = &identifier_table;
+  InputBuffer* current_buffer = nullptr;
+  int32_t scan_position = 0;  // where the next match starts
+  char held_byte = '\0';      // the byte that the NUL ending `text` replaced
+  int last_accept_state = 0;
+  int32_t last_accept_position = 0;
+  int32_t match_start = 0;
+  bool needs_init = true;
+  char* text = nullptr;
+  int leng = 0;
+  SemanticValue value{};
+
+  // The next token code, 0 at end of input; sets `value` for ID and NUM.
+  int lex();
+
+  // The steps of lex.
+  void start_up();
+  void step_over_whitespace();
+  int next_match(int state, int32_t position);
+  int run_automaton(int state, int32_t& position, int& pending_state);
+  int select(int state, int32_t position);
+  void deliver(int32_t end);
+  int rescan_pending();
+  int step_over_nul(int state);
+  Refill refill_buffer();
+  void restart_input();
+};
+
+// The scanner that yylex runs; its buffer is created at the first call and
+// kept to the end of the run.
+extern Scanner scanner;

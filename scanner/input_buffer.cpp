@@ -1,0 +1,113 @@
+#include "scanner/input_buffer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/fatal.h"
+
+void scanner_fatal(const char* message) {
+  fatal_error(message);
+}
+
+InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity) {
+  auto* buffer = static_cast<InputBuffer*>(std::malloc(sizeof(InputBuffer)));
+  if (!buffer) scanner_fatal("out of dynamic memory in yy_create_buffer()");
+  buffer->storage = static_cast<char*>(std::malloc(size_t{capacity} + 2));
+  if (!buffer->storage) scanner_fatal("out of dynamic memory in yy_create_buffer()");
+  buffer->capacity = capacity;
+  empty_buffer(*buffer);
+  attach_stream(*buffer, stream);
+  return buffer;
+}
+
+void empty_buffer(InputBuffer& buffer) {
+  buffer.length = 0;
+  buffer.storage[0] = '\0';
+  buffer.storage[1] = '\0';
+  buffer.input_ended = false;
+}
+
+void attach_stream(InputBuffer& buffer, std::FILE* stream) {
+  buffer.stream = stream;
+  buffer.interactive = stream && isatty(fileno(stream)) > 0;
+}
+
+uint32_t next_capacity(uint32_t capacity) {
+  uint64_t doubled = uint64_t{capacity} * 2;
+  uint64_t next = doubled <= INT32_MAX ? doubled : uint64_t{capacity} + capacity / 8;
+  if (next <= capacity || next > kMaxBufferCapacity) return 0;
+  return static_cast<uint32_t>(next);
+}
+
+void make_room(InputBuffer& buffer, int32_t kept) {
+  while (int64_t{buffer.capacity} - kept - 1 <= 0) {
+    uint32_t capacity = next_capacity(buffer.capacity);
+    void* storage = capacity ? std::realloc(buffer.storage, size_t{capacity} + 2) : nullptr;
+    if (!storage) scanner_fatal("fatal error - scanner input buffer overflow");
+    buffer.storage = static_cast<char*>(storage);
+    buffer.capacity = capacity;
+  }
+}
+
+namespace {
+
+constexpr const char* kReadFailed = "input in flex scanner failed";
+
+// Removes each CR that directly precedes an LF in bytes[0, count); returns
+// the new count. A CR in the last byte stays: its successor is not read yet.
+int32_t drop_cr_before_lf(char* bytes, int32_t count) {
+  auto* cr = static_cast<char*>(std::memchr(bytes, '\r', static_cast<size_t>(count)));
+  if (!cr) return count;
+  int32_t kept = static_cast<int32_t>(cr - bytes);
+  for (int32_t i = kept; i < count; ++i)
+    if (!(bytes[i] == '\r' && i + 1 < count && bytes[i + 1] == '\n')) bytes[kept++] = bytes[i];
+  return kept;
+}
+
+// The read filled its room and ended in a CR: if an LF follows, the pair
+// becomes that LF; otherwise the byte goes back to the stream.
+void join_split_line_end(std::FILE* stream, char* last) {
+  int c = std::getc(stream);
+  if (c == '\n')
+    *last = '\n';
+  else if (c != EOF)
+    std::ungetc(c, stream);
+}
+
+// Stops after a newline; `filled` tells that the room, not the line or the
+// input, ended the read.
+int32_t read_line(std::FILE* stream, char* into, int32_t room, bool& filled) {
+  int32_t count = 0;
+  int c = 0;
+  while (count < room && (c = std::getc(stream)) != EOF) {
+    if (c == '\n' && count > 0 && into[count - 1] == '\r')
+      into[count - 1] = '\n';
+    else
+      into[count++] = static_cast<char>(c);
+    if (c == '\n') return count;
+  }
+  if (c == EOF && std::ferror(stream)) scanner_fatal(kReadFailed);
+  filled = count == room;
+  return count;
+}
+
+int32_t read_block(std::FILE* stream, char* into, int32_t room, bool& filled) {
+  auto delivered = static_cast<int32_t>(std::fread(into, 1, static_cast<size_t>(room), stream));
+  if (delivered == 0 && std::ferror(stream)) scanner_fatal(kReadFailed);
+  filled = delivered == room;
+  return drop_cr_before_lf(into, delivered);
+}
+
+}  // namespace
+
+int32_t read_input(InputBuffer& buffer, int32_t at, int32_t room) {
+  char* into = buffer.storage + at;
+  bool filled = false;
+  int32_t count = buffer.interactive ? read_line(buffer.stream, into, room, filled)
+                                     : read_block(buffer.stream, into, room, filled);
+  if (filled && count > 0 && into[count - 1] == '\r')
+    join_split_line_end(buffer.stream, &into[count - 1]);
+  return count;
+}

@@ -1,0 +1,48 @@
+// The scanner's one input buffer: the source bytes read so far that the
+// scanner still needs, followed by two NUL bytes. Whatever a read delivers,
+// the two bytes after `length` are NUL, which is what ends every match
+// without a bounds test. The buffer grows only when one match does not fit,
+// and never shrinks.
+//
+// Reads drop a carriage return that directly precedes a newline, as a text
+// stream does where files store CR LF, so a CR LF source reads exactly like
+// its LF twin; a read that ends in a CR looks at the next byte to decide.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr uint32_t kInitialBufferCapacity = 16384;
+inline constexpr int32_t kMaxReadSize = 8192;
+// Positions up to capacity + 1 must stay signed 32-bit numbers.
+inline constexpr uint32_t kMaxBufferCapacity = INT32_MAX - 2;
+
+struct InputBuffer {
+  std::FILE* stream;  // the stream that refills read from
+  char* storage;      // capacity + 2 bytes
+  uint32_t capacity;  // bytes for input, not counting the two NULs
+  int32_t length;     // valid bytes at the start of storage
+  bool interactive;   // a terminal: a read stops after a newline
+  bool input_ended;   // no more input while a token was pending
+};
+
+// Every failure of the scanner ends here: the message and a newline on
+// standard error, exit status 2.
+[[noreturn]] void scanner_fatal(const char* message);
+
+// Allocates a buffer of the given capacity, empty and attached to the stream.
+InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity);
+
+void empty_buffer(InputBuffer& buffer);
+void attach_stream(InputBuffer& buffer, std::FILE* stream);
+
+// The capacity after one growth step: doubled while that stays a positive
+// signed 32-bit number, then one eighth more. 0 when the buffer cannot grow.
+uint32_t next_capacity(uint32_t capacity);
+
+// Grows the storage until it has room for more than `kept` bytes.
+void make_room(InputBuffer& buffer, int32_t kept);
+
+// Reads at most `room` source bytes into storage from index `at`; returns how
+// many it stored. A terminal is read one byte at a time up to a newline.
+int32_t read_input(InputBuffer& buffer, int32_t at, int32_t room);

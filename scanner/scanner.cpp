@@ -1,0 +1,318 @@
+// The scanner: longest-match tokens by the automaton of token_rules.h, read in
+// place from one buffer that is refilled from yyin.
+//
+// The two NUL bytes after the buffer's data end every match, so the matching
+// loop makes no bounds test: a NUL leads to the end-of-buffer state, and only
+// then does the scanner ask whether the NUL is a byte of the source (it is
+// stepped over as an other byte) or the end of the data (the buffer is
+// refilled). A refill moves the pending text, the part of the match read so
+// far, to the front of the buffer and carries on matching in the state that
+// the text had reached, so a match spanning many refills costs no more than
+// reading it once. `match_start`, `scan_position` and `last_accept_position`
+// are indexes into the storage, because a refill may move it.
+#include "scanner/scanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scanner/input_buffer.h"
+#include "scanner/token_rules.h"
+
+FILE* yyin = nullptr;
+char* yytext = nullptr;
+int yyleng = 0;
+SemanticValue yylval{};
+Scanner scanner;
+
+namespace {
+
+constexpr const Automaton& kAutomaton = kTokenAutomaton;
+constexpr int kEndOfInput = 0;  // what next_match returns instead of a rule
+constexpr const char* kNoActionFound = "fatal flex scanner internal error--no action found";
+constexpr const char* kIdentifierTooLong =
+    "translation limit exceeded: identifier longer than 107 bytes";
+constexpr const char* kTooManyIdentifiers =
+    "translation limit exceeded: more than 99 distinct identifiers in one function";
+
+// The decimal number modulo 2^32, read as signed. 10^32 is a multiple of
+// 2^32, so only the last 32 digits can change the result.
+int32_t number_value(const char* digits, int length) {
+  uint32_t value = 0;
+  for (int i = length > 32 ? length - 32 : 0; i < length; ++i)
+    value = value * 10 + static_cast<uint32_t>(digits[i] - '0');
+  return static_cast<int32_t>(value);
+}
+
+// A run of bytes that the scanner drops and that is a whole match by itself:
+// from the start state its first byte leads to `state`, which accepts a rule
+// that skips its text, loops on exactly `classes` and on any other byte but
+// NUL goes dead. Such a run can be stepped over without the automaton.
+struct DroppedRun {
+  int state = kDeadState;
+  uint64_t classes = 0;
+};
+
+constexpr bool skips_its_text(int state) {
+  int rule = kAutomaton.accept[state];
+  return rule >= 1 && rule <= kTokenRuleCount && kTokenRules[rule - 1].action == RuleAction::kSkip;
+}
+
+constexpr bool ends_at_any_other_byte(int state, uint64_t classes) {
+  for (int c = 0; c < kAutomaton.class_count; ++c)
+    if (c != kNulClass && !((classes >> c) & 1) && kAutomaton.move(state, c) != kDeadState)
+      return false;
+  return true;
+}
+
+constexpr DroppedRun find_dropped_run() {
+  for (int state = kStartState + 1; state < kAutomaton.state_count; ++state) {
+    if (!skips_its_text(state)) continue;
+    uint64_t entering = 0;
+    for (int c = 0; c < kAutomaton.class_count; ++c)
+      if (kAutomaton.move(kStartState, c) == state) entering |= uint64_t{1} << c;
+    if (entering != 0 && entering == kAutomaton.loop_classes[state] &&
+        ends_at_any_other_byte(state, entering))
+      return {state, entering};
+  }
+  return {};
+}
+
+constexpr DroppedRun kWhitespaceRun = find_dropped_run();
+static_assert(kWhitespaceRun.classes == (uint64_t{1} << kAutomaton.byte_class[' '] |
+                                         uint64_t{1} << kAutomaton.byte_class['\n']));
+
+bool in_run(uint64_t classes, unsigned char byte) {
+  return (classes >> kAutomaton.byte_class[byte]) & 1;
+}
+
+}  // namespace
+
+int yywrap() {
+  return 1;
+}
+
+int yylex() {
+  scanner.in = yyin;
+  int token = scanner.lex();
+  yyin = scanner.in;
+  yytext = scanner.text;
+  yyleng = scanner.leng;
+  if (token == ID || token == NUM) yylval = scanner.value;
+  return token;
+}
+
+void Scanner::start_up() {
+  needs_init = false;
+  if (!in) in = stdin;
+  if (!current_buffer) current_buffer = yy_create_buffer(in, kInitialBufferCapacity);
+  scan_position = 0;
+  held_byte = current_buffer->storage[0];
+}
+
+int Scanner::lex() {
+  if (needs_init) start_up();
+  for (;;) {
+    current_buffer->storage[scan_position] = held_byte;
+    step_over_whitespace();
+    match_start = scan_position;
+    last_accept_state = kDeadState;
+    int rule = next_match(kStartState, scan_position);
+    if (rule == kEndOfInput) return 0;
+    if (rule < 1 || rule > kTokenRuleCount) scanner_fatal(kNoActionFound);
+    const TokenRule& matched = kTokenRules[rule - 1];
+    switch (matched.action) {
+      case RuleAction::kSkip:  // rule 1: whitespace
+        continue;
+      case RuleAction::kReturnToken:  // rules 2 to 23: keywords, operators, punctuation
+        return matched.token;
+      case RuleAction::kIdentifier:  // rule 24
+        value.id = identifiers->install(text, static_cast<size_t>(leng));
+        if (!value.id)
+          scanner_fatal(leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
+        return ID;
+      case RuleAction::kNumber:  // rule 25
+        value.num = number_value(text, leng);
+        return NUM;
+      case RuleAction::kOtherByte:  // rule 26
+        return static_cast<signed char>(text[0]);
+    }
+    scanner_fatal(kNoActionFound);
+  }
+}
+
+// The whitespace before a token, when it ends inside the data, is a match of
+// its own that would only be dropped: step over it in one go. A run that ends
+// at a NUL is left to the matcher, which knows whether the data ends there.
+void Scanner::step_over_whitespace() {
+  const auto* storage = reinterpret_cast<const unsigned char*>(current_buffer->storage);
+  const unsigned char* p = storage + scan_position;
+  if (!in_run(kWhitespaceRun.classes, *p)) return;
+  do ++p;
+  while (in_run(kWhitespaceRun.classes, *p));
+  if (*p != 0) scan_position = static_cast<int32_t>(p - storage);
+}
+
+// Matches from match_start, beginning in `state` at `position`, through NUL
+// bytes and refills, until a rule is selected and its text delivered; returns
+// the rule, or kEndOfInput.
+int Scanner::next_match(int state, int32_t position) {
+  for (;;) {
+    int pending_state = state;
+    state = run_automaton(state, position, pending_state);
+    if (state != kEndOfBufferState) return select(state, position);
+    text = current_buffer->storage + match_start;
+    leng = position - match_start;
+    int32_t nul = position - 1;
+    if (nul < current_buffer->length) {
+      scan_position = nul;
+      int computed = rescan_pending();
+      int moved = step_over_nul(computed);
+      if (moved == kDeadState) return select(computed, scan_position);
+      position = ++scan_position;
+      state = moved;
+      continue;
+    }
+    scan_position = position;
+    int32_t pending = nul - match_start;
+    int32_t shift = match_start;
+    Refill outcome = refill_buffer();
+    if (outcome == Refill::kEndOfInput) {
+      scan_position = match_start;
+      yywrap();  // always 1: no other input follows
+      return kEndOfInput;
+    }
+    last_accept_position -= shift;
+    if (outcome == Refill::kFinalToken) {
+      scan_position = current_buffer->length;
+      return select(pending_state, scan_position);
+    }
+    // The text only moved, so the state it reached still holds: rescanning
+    // it at every refill would make a long match cost its length squared.
+    position = scan_position = pending;
+    state = pending_state;
+  }
+}
+
+// The inner loop: moves until the automaton reaches the dead state, a state
+// whose text no byte can extend, or the end-of-buffer state. On return
+// `position` is just past the last byte read and, after a NUL,
+// `pending_state` is the state that the text before the NUL had reached.
+int Scanner::run_automaton(int state, int32_t& position, int& pending_state) {
+  const auto* storage = reinterpret_cast<const unsigned char*>(current_buffer->storage);
+  const unsigned char* p = storage + position;
+  const unsigned char* accepted_at = nullptr;
+  int accepted = kDeadState;
+  int previous = state;
+  for (;;) {
+    if (kAutomaton.accept[state] != kNoAccept) {
+      accepted = state;
+      accepted_at = p;
+    }
+    previous = state;
+    state = kAutomaton.move(state, kAutomaton.byte_class[*p++]);
+    uint8_t kind = kAutomaton.kind[state];
+    if (kind == kMatching) continue;
+    if (kind != kLooping) break;
+    // A run of bytes that loop back into the state changes nothing but the
+    // position: the state, and so what it accepts, stays the same.
+    uint64_t loops = kAutomaton.loop_classes[state];
+    while ((loops >> kAutomaton.byte_class[*p]) & 1) ++p;
+  }
+  if (accepted_at) {
+    last_accept_state = accepted;
+    last_accept_position = static_cast<int32_t>(accepted_at - storage);
+  }
+  position = static_cast<int32_t>(p - storage);
+  pending_state = previous;
+  return state;
+}
+
+// Takes the rule of the state where the match stopped, or else goes back to
+// the last accepting state met.
+int Scanner::select(int state, int32_t position) {
+  int rule = kAutomaton.accept[state];
+  if (rule == kNoAccept) {
+    if (last_accept_state == kDeadState) scanner_fatal(kNoActionFound);
+    rule = kAutomaton.accept[last_accept_state];
+    position = last_accept_position;
+  }
+  deliver(position);
+  return rule;
+}
+
+void Scanner::deliver(int32_t end) {
+  char* storage = current_buffer->storage;
+  text = storage + match_start;
+  leng = end - match_start;
+  held_byte = storage[end];
+  storage[end] = '\0';
+  scan_position = end;
+}
+
+// The state for the pending text storage[match_start, scan_position), run from
+// the start state; a NUL in it moves as a NUL of the data.
+int Scanner::rescan_pending() {
+  const auto* storage = reinterpret_cast<const unsigned char*>(current_buffer->storage);
+  int state = kStartState;
+  last_accept_state = kDeadState;
+  for (int32_t i = match_start; i < scan_position; ++i) {
+    if (kAutomaton.accept[state] != kNoAccept) {
+      last_accept_state = state;
+      last_accept_position = i;
+    }
+    int byte_class =
+        storage[i] == 0 ? kAutomaton.data_nul_class : kAutomaton.byte_class[storage[i]];
+    state = kAutomaton.move(state, byte_class);
+  }
+  return state;
+}
+
+// Moves over the NUL at scan_position as a byte of the source. Only the start
+// state goes anywhere but the dead state: a NUL is a token of its own.
+int Scanner::step_over_nul(int state) {
+  if (kAutomaton.accept[state] != kNoAccept) {
+    last_accept_state = state;
+    last_accept_position = scan_position;
+  }
+  return kAutomaton.move(state, kAutomaton.data_nul_class);
+}
+
+// Moves the pending text to the front and reads more after it. The copy is
+// skipped when the text is already there, as it is for a match longer than a
+// read, so a long match is copied only when the storage grows.
+Scanner::Refill Scanner::refill_buffer() {
+  InputBuffer& buffer = *current_buffer;
+  if (scan_position > buffer.length + 1)
+    scanner_fatal("fatal flex scanner internal error--end of buffer missed");
+  int32_t moved = scan_position - match_start - 1;
+  if (match_start != 0)
+    std::memmove(buffer.storage, buffer.storage + match_start, static_cast<size_t>(moved));
+  int32_t count = 0;
+  if (!buffer.input_ended) {
+    make_room(buffer, moved);
+    auto room =
+        static_cast<int32_t>(std::min<int64_t>(int64_t{buffer.capacity} - moved - 1, kMaxReadSize));
+    count = read_input(buffer, moved, room);
+  }
+  Refill outcome = Refill::kMoreInput;
+  if (count == 0 && moved == 0) {
+    outcome = Refill::kEndOfInput;
+    restart_input();
+  } else if (count == 0) {
+    outcome = Refill::kFinalToken;
+    buffer.input_ended = true;
+  }
+  buffer.length = moved + count;
+  buffer.storage[buffer.length] = '\0';
+  buffer.storage[buffer.length + 1] = '\0';
+  match_start = 0;
+  text = buffer.storage;
+  return outcome;
+}
+
+void Scanner::restart_input() {
+  empty_buffer(*current_buffer);
+  attach_stream(*current_buffer, in);
+  scan_position = 0;
+  held_byte = current_buffer->storage[0];
+}
