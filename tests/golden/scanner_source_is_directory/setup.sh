@@ -1,0 +1,2 @@
+mkdir source.d
+printf "int main(){}" > output.c
