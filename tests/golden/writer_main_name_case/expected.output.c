@@ -1,0 +1,22 @@
+/*Output C file translated by YACC
+ *Tarvik Final Project
+ *Quennold Dec 17, 2002
+ */
+
+#include<stdlib.h>
+#include<stdio.h>
+int f()
+{
+int x;
+
+x = 1; 
+return x;
+}
+
+
+main(argc, argv )
+int argc; char **argv;
+{
+++argv, --argc;  /* skip over program name */
+/*Error: main function F not declared*/
+}
