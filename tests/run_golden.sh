@@ -30,7 +30,13 @@ fi
 if [[ -f $case_dir/setup.sh ]]; then
   bash "$case_dir/setup.sh" || { echo "setup.sh failed"; exit 1; }
 fi
-before=$(ls -la --time-style=full-iso output.c 2>/dev/null; md5sum output.c 2>/dev/null)
+# A fingerprint of whatever "output.c" is: its entry (a file, a link, a
+# directory) and, for a regular file, its bytes.
+fingerprint() {
+  ls -ld --time-style=full-iso output.c 2>/dev/null
+  [[ -f output.c && ! -L output.c ]] && md5sum output.c
+}
+before=$(fingerprint)
 
 args=("$src")
 if [[ -f $case_dir/args ]]; then
@@ -63,7 +69,7 @@ if [[ -f $case_dir/expected.output.c ]]; then
     echo "FAIL: output.c not written"; fail=1
   fi
 else
-  after=$(ls -la --time-style=full-iso output.c 2>/dev/null; md5sum output.c 2>/dev/null)
+  after=$(fingerprint)
   [[ $before == "$after" ]] || { echo "FAIL: output.c was created or changed"; fail=1; }
 fi
 exit $fail
