@@ -1,0 +1,588 @@
+// Drives the rule actions directly with a small value stack, on freshly
+// emptied global tables. The fixture declares one function f with parameter
+// p and variable v, the way the parse leaves it before f's statements.
+#include "translate/actions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parser/grammar.h"
+#include "scanner/identifier_table.h"
+#include "translate/function_table.h"
+#include "translate/text_pool.h"
+
+namespace {
+
+// One symbol of a right side: an identifier, a number, a text (with its
+// argument count), or a token that carries no value.
+struct Sym {
+  enum Kind { kId, kNum, kText, kToken } kind;
+  const char* str;
+  int32_t num;
+  int32_t count;
+};
+Sym id(const char* name) {
+  return {Sym::kId, name, 0, 0};
+}
+Sym num(int32_t value) {
+  return {Sym::kNum, nullptr, value, 0};
+}
+Sym text(const char* str, int32_t count = 0) {
+  return {Sym::kText, str, 0, count};
+}
+Sym tok() {
+  return {Sym::kToken, nullptr, 0, 0};
+}
+
+// What yyerror writes for each message, in order.
+std::string comments(const std::vector<std::string>& messages) {
+  std::string out;
+  for (const std::string& message : messages) out += "/*" + message + "\n\t\t*/";
+  return out;
+}
+
+const char* const kUsedRepair = "/*Undeclared ID used in assignment, declared by parser*/";
+const char* const kAssignedRepair =
+    "/*Undeclared ID used in assignment, declaration added by parser*/\n";
+const char* const kUndeclaredCall = "0/*Undeclared function in function call*/";
+
+void reset_tables() {
+  std::memset(&function_table, 0, sizeof function_table);
+  std::memset(&text_pool, 0, sizeof text_pool);
+  std::memset(&identifier_table, 0, sizeof identifier_table);
+  std::strcpy(main_name, "undefined");
+  main_index = -1;
+}
+
+class ActionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_tables();
+    declare_function("f");
+    add_param(0, "p");
+    add_var(0, "v");
+    testing::internal::CaptureStdout();
+  }
+  void TearDown() override { testing::internal::GetCapturedStdout(); }
+
+  // The diagnostics written since the last call.
+  std::string diagnostics() {
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    return out;
+  }
+
+  // Reduces by `rule` with the right side on top of the value stack, checks
+  // that the right side's texts are left as they were, and returns the result.
+  SemanticValue reduce(int rule, const std::vector<Sym>& rhs, SemanticValue* preset = nullptr) {
+    std::vector<SemanticValue> stack(rhs.size() + 1);
+    for (std::size_t i = 0; i < rhs.size(); ++i) stack[i + 1] = value_of(rhs[i]);
+    SemanticValue result = rhs.empty() ? SemanticValue{} : stack[1];
+    if (preset != nullptr) *preset = result;
+    run_action(rule, &stack.back(), &result);
+    for (std::size_t i = 0; i < rhs.size(); ++i) {
+      if (rhs[i].kind == Sym::kText) {
+        EXPECT_STREQ(stack[i + 1].text->text, rhs[i].str) << "right side changed";
+      }
+    }
+    return result;
+  }
+
+  // Runs an action point with the symbols before the point on the stack,
+  // the one directly before it on top.
+  SemanticValue reduce_point(int rule, const std::vector<Sym>& before) {
+    std::vector<SemanticValue> stack(before.size() + 1);
+    for (std::size_t i = 0; i < before.size(); ++i) stack[i + 1] = value_of(before[i]);
+    SemanticValue result{};
+    run_action(rule, &stack.back(), &result);
+    return result;
+  }
+
+  std::string text_of(int rule, const std::vector<Sym>& rhs) {
+    return reduce(rule, rhs).text->text;
+  }
+
+  const FunctionRecord& record(int i) const { return function_table.records[i]; }
+
+ private:
+  SemanticValue value_of(const Sym& sym) {
+    SemanticValue value{};
+    switch (sym.kind) {
+      case Sym::kId:
+        value.id = sym.str;
+        break;
+      case Sym::kNum:
+        value.num = sym.num;
+        break;
+      case Sym::kText: {
+        auto& stored = stored_.emplace_back(std::make_unique<TextRecord>());
+        stored->count = sym.count;
+        std::strcpy(stored->text, sym.str);
+        value.text = stored.get();
+        break;
+      }
+      case Sym::kToken:
+        value.num = -7;
+        break;
+    }
+    return value;
+  }
+
+  std::vector<std::unique_ptr<TextRecord>> stored_;
+};
+
+// ---------------------------------------------------------------------------
+// The C text of each rule that builds one.
+
+struct TextCase {
+  const char* name;
+  int rule;
+  std::vector<Sym> rhs;
+  const char* text;
+  int32_t count;  // checked for argument rules only, -1 elsewhere
+  std::vector<std::string> messages;
+};
+
+class TextRuleTest : public ActionsTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextRuleTest, BuildsItsTextInAFreshRecordAndReports) {
+  const TextCase& c = GetParam();
+  SemanticValue result = reduce(c.rule, c.rhs);
+  EXPECT_EQ(text_pool.last_taken, 1) << "one fresh record per text";
+  ASSERT_EQ(result.text, &text_pool.records[1]);
+  EXPECT_STREQ(result.text->text, c.text);
+  if (c.count >= 0) {
+    EXPECT_EQ(result.text->count, c.count);
+  }
+  EXPECT_EQ(diagnostics(), comments(c.messages));
+}
+
+const char* const kWhileBody = "p = p - 1;\nwhile (v > 0)\n{\nv = v - 1;\n}\n;\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TextRuleTest,
+    testing::Values(
+        TextCase{"StmtFromSimple", 18, {text("p = 1")}, "p = 1", -1, {}},
+        TextCase{"StmtFromWhile",
+                 19,
+                 {text("while (p < 1)\n{\np;\n}\n")},
+                 "while (p < 1)\n{\np;\n}\n",
+                 -1,
+                 {}},
+        TextCase{"AssignToParam", 20, {id("p"), tok(), text("v * 2")}, "p = v * 2", -1, {}},
+        TextCase{"AssignToVar", 20, {id("v"), tok(), text("1")}, "v = 1", -1, {}},
+        TextCase{"AssignToUndeclared",
+                 20,
+                 {id("t"), tok(), text("p")},
+                 "/*Undeclared ID used in assignment, declaration added by parser*/\nt = p",
+                 -1,
+                 {"Undeclared ID used in assignment"}},
+        TextCase{"IsolatedExpression",
+                 21,
+                 {text("p + 1")},
+                 "/*Isolated expression: must be evaluated in a statement*/\n/*p + 1*/",
+                 -1,
+                 {"Isolated expression"}},
+        TextCase{"IsolatedExpressionHoldingARepairIsWrappedUnchanged",
+                 21,
+                 {text("0/*Undeclared function in function call*/")},
+                 "/*Isolated expression: must be evaluated in a statement*/\n"
+                 "/*0/*Undeclared function in function call*/*/",
+                 -1,
+                 {"Isolated expression"}},
+        TextCase{"DoubledEqualsWithoutBlanks",
+                 22,
+                 {id("v"), tok(), tok(), text("p + 1")},
+                 "/*Invalid assignment using ==, corrected by parser*/\nv=p + 1",
+                 -1,
+                 {"Invalid assignment"}},
+        TextCase{"DoubledEqualsToUndeclaredIsNotRepaired",
+                 22,
+                 {id("t"), tok(), tok(), text("1")},
+                 "/*Invalid assignment using ==, corrected by parser*/\nt=1",
+                 -1,
+                 {"Invalid assignment"}},
+        TextCase{"Plus", 23, {text("p"), tok(), text("(v - 1)")}, "p + (v - 1)", -1, {}},
+        TextCase{"Minus", 24, {text("p - v"), tok(), text("1")}, "p - v - 1", -1, {}},
+        TextCase{"Parentheses", 25, {tok(), text("p + v"), tok()}, "(p + v)", -1, {}},
+        TextCase{"Times", 26, {text("p - v"), tok(), text("2")}, "p - v * 2", -1, {}},
+        TextCase{"IdentifierParam", 27, {id("p")}, "p", -1, {}},
+        TextCase{"IdentifierVar", 27, {id("v")}, "v", -1, {}},
+        TextCase{"IdentifierUndeclared",
+                 27,
+                 {id("u")},
+                 "/*Undeclared ID used in assignment, declared by parser*/u",
+                 -1,
+                 {"Undeclared ID used in expression"}},
+        TextCase{"IdentifierInOtherCaseIsUndeclared",
+                 27,
+                 {id("P")},
+                 "/*Undeclared ID used in assignment, declared by parser*/P",
+                 -1,
+                 {"Undeclared ID used in expression"}},
+        TextCase{"ExprFromCall", 28, {text("f(1)")}, "f(1)", -1, {}},
+        TextCase{"Number", 29, {num(7)}, "7", -1, {}},
+        TextCase{"NumberZero", 29, {num(0)}, "0", -1, {}},
+        TextCase{"NumberWrapped", 29, {num(-2147483647 - 1)}, "-2147483648", -1, {}},
+        TextCase{"CallOfItselfWithItsParameterCount",
+                 30,
+                 {id("f"), tok(), text("v", 1), tok()},
+                 "f(v)",
+                 -1,
+                 {}},
+        TextCase{"CallWithTooFewArguments",
+                 30,
+                 {id("f"), tok(), text("", 0), tok()},
+                 kUndeclaredCall,
+                 -1,
+                 {"Undeclared function in function call"}},
+        TextCase{"CallWithTooManyArgumentsDropsThem",
+                 30,
+                 {id("f"), tok(), text("p, 2", 2), tok()},
+                 kUndeclaredCall,
+                 -1,
+                 {"Undeclared function in function call"}},
+        TextCase{"CallOfUnknownName",
+                 30,
+                 {id("g"), tok(), text("1", 1), tok()},
+                 kUndeclaredCall,
+                 -1,
+                 {"Undeclared function in function call"}},
+        TextCase{"ArgumentPartKeepsCount", 31, {text("1, p, 3", 3)}, "1, p, 3", 3, {}},
+        TextCase{"ArgumentPartEmpty", 32, {}, "", 0, {}},
+        TextCase{"NumberBeforeArguments", 33, {num(7), tok(), text("p, 2", 2)}, "7, p, 2", 3, {}},
+        TextCase{"LastNumber", 34, {num(5)}, "5", 1, {}},
+        TextCase{"IdentifierBeforeArguments", 35, {id("v"), tok(), text("1", 1)}, "v, 1", 2, {}},
+        TextCase{"UndeclaredBeforeArguments",
+                 35,
+                 {id("w"), tok(), text("1", 1)},
+                 "/*Undeclared ID used in assignment, declared by parser*/w, 1",
+                 2,
+                 {"Undeclared ID used in function call"}},
+        TextCase{"LastIdentifier", 36, {id("p")}, "p", 1, {}},
+        TextCase{"LastUndeclared",
+                 36,
+                 {id("w")},
+                 "/*Undeclared ID used in assignment, declared by parser*/w",
+                 1,
+                 {"Undeclared ID used in function call"}},
+        TextCase{"While",
+                 37,
+                 {tok(), tok(), text("p"), text(" == "), text("1"), tok(), tok(), tok(),
+                  text(kWhileBody), tok()},
+                 "while (p == 1)\n{\np = p - 1;\nwhile (v > 0)\n{\nv = v - 1;\n}\n;\n}\n",
+                 -1,
+                 {}},
+        TextCase{"GreaterOrEqual", 38, {tok()}, " >= ", -1, {}},
+        TextCase{"LessOrEqual", 39, {tok()}, " <= ", -1, {}},
+        TextCase{"NotEqual", 40, {tok()}, " != ", -1, {}},
+        TextCase{"Greater", 41, {tok()}, " > ", -1, {}},
+        TextCase{"Less", 42, {tok()}, " < ", -1, {}},
+        TextCase{"SingleEqualsIsEquality", 43, {tok()}, " == ", -1, {}},
+        TextCase{"LoopStatementBeforeOthers",
+                 44,
+                 {text("p = 1"), tok(), text("v = 2;\n")},
+                 "p = 1;\nv = 2;\n",
+                 -1,
+                 {}},
+        TextCase{"InnerLoopGetsItsOwnSemicolon",
+                 45,
+                 {text("while (v > 0)\n{\nv = v - 1;\n}\n"), tok()},
+                 "while (v > 0)\n{\nv = v - 1;\n}\n;\n",
+                 -1,
+                 {}}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Undeclared identifiers: declared by their first use, reported once.
+
+TEST_F(ActionsTest, UndeclaredIdentifierIsDeclaredAndReportedAtItsFirstUseOnly) {
+  EXPECT_EQ(text_of(27, {id("u")}), std::string(kUsedRepair) + "u");
+  EXPECT_EQ(text_of(36, {id("u")}), "u");
+  EXPECT_EQ(text_of(20, {id("u"), tok(), text("1")}), "u = 1");
+  EXPECT_EQ(text_of(27, {id("u")}), "u");
+  EXPECT_EQ(diagnostics(), comments({"Undeclared ID used in expression"}));
+  ASSERT_EQ(record(0).var_count, 2);
+  EXPECT_STREQ(record(0).vars[1], "u");
+}
+
+TEST_F(ActionsTest, RepairsAddVariablesInTheOrderTheyHappen) {
+  reduce(20, {id("t"), tok(), text("1")});
+  reduce(36, {id("w")});
+  reduce(27, {id("c")});
+  ASSERT_EQ(record(0).var_count, 4);
+  EXPECT_STREQ(record(0).vars[1], "t");
+  EXPECT_STREQ(record(0).vars[2], "w");
+  EXPECT_STREQ(record(0).vars[3], "c");
+  EXPECT_EQ(diagnostics(),
+            comments({"Undeclared ID used in assignment", "Undeclared ID used in function call",
+                      "Undeclared ID used in expression"}));
+}
+
+// c = c + 1 with c undeclared: the right side is reduced first, so the
+// repair happens there and the assigned c is then found.
+TEST_F(ActionsTest, AssignmentOfItselfIsRepairedOnceInTheExpression) {
+  SemanticValue c = reduce(27, {id("c")});
+  SemanticValue one = reduce(29, {num(1)});
+  SemanticValue sum = reduce(23, {text(c.text->text), tok(), text(one.text->text)});
+  EXPECT_EQ(text_of(20, {id("c"), tok(), text(sum.text->text)}),
+            std::string("c = ") + kUsedRepair + "c + 1");
+  EXPECT_EQ(diagnostics(), comments({"Undeclared ID used in expression"}));
+}
+
+TEST_F(ActionsTest, DoubledEqualsNeitherLooksUpNorDeclaresItsIdentifier) {
+  reduce(22, {id("t"), tok(), tok(), text("1")});
+  EXPECT_EQ(record(0).var_count, 1);
+  EXPECT_EQ(text_of(27, {id("t")}), std::string(kUsedRepair) + "t");
+  EXPECT_EQ(diagnostics(), comments({"Invalid assignment", "Undeclared ID used in expression"}));
+}
+
+TEST_F(ActionsTest, WithAFullVariableListEveryUseIsRepairedAndReportedAgain) {
+  for (int i = 1; i < kMaxVars; ++i) add_var(0, "v");
+  EXPECT_EQ(text_of(27, {id("u")}), std::string(kUsedRepair) + "u");
+  EXPECT_EQ(text_of(20, {id("u"), tok(), text("1")}), std::string(kAssignedRepair) + "u = 1");
+  EXPECT_EQ(text_of(35, {id("u"), tok(), text("1", 1)}), std::string(kUsedRepair) + "u, 1");
+  EXPECT_EQ(record(0).var_count, kMaxVars);
+  EXPECT_EQ(diagnostics(),
+            comments({"Undeclared ID used in expression", "Undeclared ID used in assignment",
+                      "Undeclared ID used in function call"}));
+}
+
+TEST_F(ActionsTest, CallMatchesNameAndParameterCountOfADeclaredFunction) {
+  declare_function("g");
+  function_table.current_function = 1;
+  EXPECT_EQ(text_of(30, {id("f"), tok(), text("2", 1), tok()}), "f(2)");
+  EXPECT_EQ(text_of(30, {id("g"), tok(), text("", 0), tok()}), "g()");
+  EXPECT_EQ(text_of(30, {id("h"), tok(), text("", 0), tok()}), kUndeclaredCall);
+  EXPECT_EQ(diagnostics(), comments({"Undeclared function in function call"}));
+}
+
+// ---------------------------------------------------------------------------
+// Declarations and the current record.
+
+TEST_F(ActionsTest, SetMainCopiesTheNameAndEmptiesTheIdentifierTable) {
+  const char* name = install_identifier("start");
+  install_identifier("x");
+  reduce_point(1, {id(name), tok()});
+  EXPECT_STREQ(main_name, "start");
+  EXPECT_EQ(identifier_table.last_used, 0);
+  EXPECT_EQ(text_pool.last_taken, 0);
+  EXPECT_EQ(diagnostics(), "");
+}
+
+TEST_F(ActionsTest, EndFunctionEmptiesTheIdentifierTable) {
+  install_identifier("x");
+  reduce_point(3, {});
+  EXPECT_EQ(identifier_table.last_used, 0);
+}
+
+TEST_F(ActionsTest, BeginFunctionDeclaresAndMakesTheNewRecordCurrent) {
+  const char* name = install_identifier("g");
+  install_identifier("y");
+  reduce_point(6, {tok(), id(name)});
+  EXPECT_EQ(function_table.function_count, 2);
+  EXPECT_EQ(function_table.current_function, 1);
+  EXPECT_STREQ(record(1).name, "g");
+  EXPECT_EQ(identifier_table.last_used, 0);
+  EXPECT_EQ(text_pool.last_taken, 1) << "a declaration takes one record";
+  EXPECT_EQ(diagnostics(), "");
+}
+
+// A refused definition merges into the record that was current before it.
+TEST_F(ActionsTest, DuplicateFunctionIsRefusedAndMergesIntoTheCurrentRecord) {
+  declare_function("g");
+  function_table.current_function = 1;
+  install_identifier("x");
+  reduce_point(6, {tok(), id("f")});
+  EXPECT_EQ(function_table.function_count, 2);
+  EXPECT_EQ(function_table.current_function, 1);
+  EXPECT_EQ(identifier_table.last_used, 1) << "a refused name empties nothing";
+  EXPECT_EQ(text_pool.last_taken, 1) << "a refused declaration takes its record too";
+
+  reduce(12, {id("q")});
+  reduce_point(7, {tok(), id("q"), tok()});
+  EXPECT_STREQ(record(1).params[0], "q");
+  EXPECT_STREQ(record(1).output_text, "q");
+  EXPECT_EQ(record(0).param_count, 1);
+  EXPECT_EQ(diagnostics(), comments({"Cannot declare function, function name already used."}));
+}
+
+TEST_F(ActionsTest, EmptyParameterPartSetsTheCurrentCountToZero) {
+  reduce_point(10, {});
+  EXPECT_EQ(record(0).param_count, 0);
+}
+
+struct OutputCase {
+  const char* name;
+  const char* output;
+  const char* text;
+  std::vector<std::string> messages;
+};
+
+class OutputTest : public ActionsTest, public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputTest, StoresTheNameOrTheZeroRepair) {
+  reduce(27, {id("r")});  // r declared by a repair
+  diagnostics();
+  reduce_point(7, {tok(), id(GetParam().output), tok()});
+  EXPECT_STREQ(record(0).output_text, GetParam().text);
+  EXPECT_EQ(diagnostics(), comments(GetParam().messages));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputTest,
+    testing::Values(
+        OutputCase{"Parameter", "p", "p", {}}, OutputCase{"Variable", "v", "v", {}},
+        OutputCase{"DeclaredByARepair", "r", "r", {}},
+        OutputCase{"Undeclared", "z", "0/*output not defined, use 0*/", {"Output not declared"}}),
+    [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ActionsTest, VariableNamedLikeAParameterIsReportedAndNotAdded) {
+  reduce(15, {id("p")});
+  reduce(14, {id("v"), tok(), text("")});
+  ASSERT_EQ(record(0).var_count, 2) << "a second v is added without a report";
+  EXPECT_STREQ(record(0).vars[1], "v");
+  EXPECT_EQ(diagnostics(), comments({"Var already defined in parameter"}));
+}
+
+TEST_F(ActionsTest, StatementsAreAddedAsTheListIsReduced) {
+  reduce(17, {text("v = 2"), tok()});
+  reduce(16, {text("v = 1"), tok(), text("")});
+  ASSERT_EQ(record(0).stmt_count, 2);
+  EXPECT_STREQ(record(0).stmts[0], "v = 2");
+  EXPECT_STREQ(record(0).stmts[1], "v = 1");
+  EXPECT_EQ(text_pool.last_taken, 0) << "list rules build no text";
+  EXPECT_EQ(diagnostics(), "");
+}
+
+// Each list rule, once its list holds 100 entries, drops the item and reports.
+struct FullListCase {
+  const char* name;
+  int rule;
+  std::vector<Sym> rhs;
+  int32_t FunctionRecord::*count;
+  const char* message;
+};
+
+class FullListTest : public ActionsTest, public testing::WithParamInterface<FullListCase> {};
+
+TEST_P(FullListTest, DropsTheItemAndReports) {
+  const FullListCase& c = GetParam();
+  function_table.records[0].*c.count = 99;
+  reduce(c.rule, c.rhs);
+  EXPECT_EQ(record(0).*c.count, 100);
+  EXPECT_EQ(diagnostics(), "");
+  reduce(c.rule, c.rhs);
+  EXPECT_EQ(record(0).*c.count, 100);
+  EXPECT_EQ(diagnostics(), comments({c.message}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FullListTest,
+                         testing::Values(FullListCase{"Parameter",
+                                                      11,
+                                                      {id("q"), tok(), text("")},
+                                                      &FunctionRecord::param_count,
+                                                      "Max number of parameter reached"},
+                                         FullListCase{"LastParameter",
+                                                      12,
+                                                      {id("q")},
+                                                      &FunctionRecord::param_count,
+                                                      "Max number of parameter reached"},
+                                         FullListCase{"Variable",
+                                                      14,
+                                                      {id("w"), tok(), text("")},
+                                                      &FunctionRecord::var_count,
+                                                      "Max number of var reached"},
+                                         FullListCase{"LastVariable",
+                                                      15,
+                                                      {id("w")},
+                                                      &FunctionRecord::var_count,
+                                                      "Max number of var reached"},
+                                         FullListCase{"Statement",
+                                                      16,
+                                                      {text("v = 1"), tok(), text("")},
+                                                      &FunctionRecord::stmt_count,
+                                                      "Max number of statement reached"},
+                                         FullListCase{"LastStatement",
+                                                      17,
+                                                      {text("v = 1"), tok()},
+                                                      &FunctionRecord::stmt_count,
+                                                      "Max number of statement reached"}),
+                         [](const testing::TestParamInfo<FullListCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+// The rules given an action are exactly those the grammar marks as having one:
+// reducing by any other rule changes nothing at all.
+
+// Everything an action can change, in one comparable text.
+std::string fingerprint() {
+  const FunctionRecord& f = function_table.records[0];
+  return std::to_string(function_table.function_count) + "," +
+         std::to_string(function_table.current_function) + "," + std::to_string(f.param_count) +
+         "," + std::to_string(f.var_count) + "," + std::to_string(f.stmt_count) + "," +
+         f.output_text + "," + main_name + "," + std::to_string(identifier_table.last_used) + "," +
+         std::to_string(text_pool.last_taken);
+}
+
+// A right side built from the grammar's own row, each symbol with the value
+// its kind carries. An empty rule gets identifiers before its point.
+std::vector<Sym> right_side_of(int rule) {
+  const grammar::RuleRow& row = grammar::kRules[rule - 1];
+  if (grammar::rhs_length(row) == 0) return {id("x"), id("x")};
+  std::vector<Sym> rhs;
+  for (int k = 0; k < grammar::rhs_length(row); ++k) {
+    if (row.rhs[k] == grammar::id)
+      rhs.push_back(id("x"));
+    else if (row.rhs[k] == grammar::num)
+      rhs.push_back(num(1));
+    else if (row.rhs[k] >= grammar::kTerminalCount)
+      rhs.push_back(text("1", 1));
+    else
+      rhs.push_back(tok());
+  }
+  return rhs;
+}
+
+TEST_F(ActionsTest, RulesWithAnEffectAreExactlyThoseTheGrammarGivesAnAction) {
+  for (int rule = 1; rule <= grammar::kRuleCount; ++rule) {
+    SCOPED_TRACE("rule " + std::to_string(rule));
+    TearDown();
+    SetUp();
+    install_identifier("x");
+    const std::string before = fingerprint();
+    SemanticValue preset{};
+    const SemanticValue result = reduce(rule, right_side_of(rule), &preset);
+    const bool changed = fingerprint() != before || !diagnostics().empty() ||
+                         std::memcmp(&result, &preset, sizeof result) != 0;
+    EXPECT_EQ(changed, grammar::kRules[rule - 1].has_action);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Translation limits: never a cut text, never beyond the pool.
+
+using ActionsDeathTest = ActionsTest;
+
+TEST_F(ActionsDeathTest, TextOf999BytesFitsAndOneMoreEndsTheRun) {
+  const std::string left(496, 'a');
+  const std::string right(500, 'b');
+  EXPECT_EQ(text_of(23, {text(left.c_str()), tok(), text(right.c_str())}).size(), 999u);
+  const std::string longer(501, 'b');
+  EXPECT_EXIT(reduce(23, {text(left.c_str()), tok(), text(longer.c_str())}),
+              testing::ExitedWithCode(2), "translation limit exceeded: text longer than 999 bytes");
+}
+
+TEST_F(ActionsDeathTest, ActionNeedingA1000thRecordEndsTheRun) {
+  text_pool.last_taken = kTextRecords - 2;
+  reduce(29, {num(1)});
+  EXPECT_EXIT(reduce(29, {num(2)}), testing::ExitedWithCode(2),
+              "translation limit exceeded: more than 999 text records");
+}
+
+}  // namespace
