@@ -1,0 +1,350 @@
+// Runs the vostrel program as a user does and tells what the user got.
+//
+// Each run happens in a fresh working directory holding a sentinel
+// "output.c", so a run that must leave the file alone can be told from one
+// that rewrote it. The source reaches vostrel as a path (the usual way), or
+// through a pipe, or typed at a terminal (a pseudo-terminal with echo off,
+// ended with ^D). Every run has a deadline: a translator that stops making
+// progress is reported as a hang, not waited for.
+//
+// `violations` holds the promises that no input may break: the run either
+// takes the fatal path (one known message line on standard error, exit
+// status 2, "output.c" untouched) or ends normally with a complete
+// "output.c" (the header first, the wrapper's closing brace as the last
+// byte); and standard output is nothing but the system's own diagnostics,
+// each "/*" message "\n\t\t*/", a syntax error or stack overflow only last.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace robust {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view kSentinel = "left by an earlier run\n";
+
+inline constexpr std::string_view kHeader =
+    "/*Output C file translated by YACC\n"
+    " *Tarvik Final Project\n"
+    " *Quennold Dec 17, 2002\n"
+    " */\n\n"
+    "#include<stdlib.h>\n"
+    "#include<stdio.h>\n";
+
+inline constexpr std::string_view kWrapperHead =
+    "main(argc, argv )\n"
+    "int argc; char **argv;\n"
+    "{\n"
+    "++argv, --argc;  /* skip over program name */\n";
+
+// Every message that the parse engine and the rule actions print.
+inline constexpr std::array<std::string_view, 14> kDiagnostics = {
+    "parse error",
+    "parser stack overflow",
+    "Cannot declare function, function name already used.",
+    "Output not declared",
+    "Max number of parameter reached",
+    "Var already defined in parameter",
+    "Max number of var reached",
+    "Max number of statement reached",
+    "Undeclared ID used in assignment",
+    "Isolated expression",
+    "Invalid assignment",
+    "Undeclared ID used in expression",
+    "Undeclared function in function call",
+    "Undeclared ID used in function call",
+};
+
+inline constexpr std::string_view kLimitPrefix = "translation limit exceeded: ";
+
+// The scanner's failures; translation limits all start with kLimitPrefix.
+inline constexpr std::array<std::string_view, 5> kScannerFailures = {
+    "out of dynamic memory in yy_create_buffer()",
+    "fatal error - scanner input buffer overflow",
+    "input in flex scanner failed",
+    "fatal flex scanner internal error--end of buffer missed",
+    "fatal flex scanner internal error--no action found",
+};
+
+enum class Feed { kPath, kPipe, kTerminal };
+
+struct Invocation {
+  std::string source;
+  Feed feed = Feed::kPath;
+  // Runs in the working directory after the sentinel is placed, before vostrel.
+  std::function<void(const fs::path&)> prepare;
+  std::chrono::milliseconds deadline{60000};
+};
+
+struct Outcome {
+  int exit_status = -1;  // -1 when the process did not exit by itself
+  int signal = 0;
+  bool hung = false;
+  std::string out;              // standard output
+  std::string err;              // standard error
+  bool output_written = false;  // "output.c" no longer holds the sentinel
+  std::string output_c;         // its bytes when it is a regular file
+};
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+}
+
+// A private working directory, removed with everything in it.
+class Workspace {
+ public:
+  Workspace() {
+    std::string pattern = (fs::temp_directory_path() / "vostrel-robust-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Writes `bytes` to a non-blocking descriptor until done, the reader is gone,
+// or the deadline passes.
+inline void feed_bytes(int fd, std::string_view bytes,
+                       std::chrono::steady_clock::time_point until) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+      return;
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+}
+
+// A terminal delivers lines; ^D at the start of a line is the end of input.
+inline void type_at_terminal(int master, std::string_view source,
+                             std::chrono::steady_clock::time_point until) {
+  feed_bytes(master, source, until);
+  feed_bytes(master, source.empty() || source.back() == '\n' ? "\x04" : "\x04\x04", until);
+}
+
+struct Channel {
+  int child_stdin = -1;  // what the child reads
+  int parent_end = -1;   // what the parent writes into; -1 when nothing is fed
+};
+
+inline Channel open_channel(Feed feed) {
+  Channel channel;
+  if (feed == Feed::kPath) {
+    channel.child_stdin = open("/dev/null", O_RDONLY);
+  } else if (feed == Feed::kPipe) {
+    int fds[2];
+    if (pipe(fds) == 0) channel = {fds[0], fds[1]};
+  } else {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return channel;
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios mode{};
+    tcgetattr(slave, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(slave, TCSANOW, &mode);
+    channel = {slave, master};
+  }
+  return channel;
+}
+
+[[noreturn]] inline void exec_vostrel(const std::string& vostrel, const fs::path& dir,
+                                      const Channel& channel, bool with_path) {
+  signal(SIGPIPE, SIG_DFL);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  const int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(channel.child_stdin, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  if (channel.parent_end >= 0) close(channel.parent_end);
+  std::string program = vostrel, path = "input.src";
+  char* argv[] = {program.data(), with_path ? path.data() : nullptr, nullptr};
+  execv(program.c_str(), argv);
+  _exit(127);
+}
+
+// Waits for the child until the deadline, then kills it.
+inline void await(pid_t child, std::chrono::steady_clock::time_point until, Outcome& outcome) {
+  int status = 0;
+  auto pause = std::chrono::microseconds(200);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      outcome.hung = true;
+      return;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+  }
+  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+}
+
+inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
+  const std::string program = fs::absolute(vostrel).string();  // the run changes directory
+  Workspace work;
+  const fs::path& dir = work.path();
+  write_file(dir / "output.c", kSentinel);
+  if (how.feed == Feed::kPath) write_file(dir / "input.src", how.source);
+  if (how.prepare) how.prepare(dir);
+
+  Outcome outcome;
+  const Channel channel = open_channel(how.feed);
+  if (channel.child_stdin < 0) return outcome;
+  signal(SIGPIPE, SIG_IGN);
+  const auto until = std::chrono::steady_clock::now() + how.deadline;
+  const pid_t child = fork();
+  if (child == 0) exec_vostrel(program, dir, channel, how.feed == Feed::kPath);
+  if (how.feed == Feed::kPipe) {
+    close(channel.child_stdin);
+    feed_bytes(channel.parent_end, how.source, until);
+    close(channel.parent_end);
+  } else if (how.feed == Feed::kTerminal) {
+    type_at_terminal(channel.parent_end, how.source, until);
+  }
+  if (child > 0) await(child, until, outcome);
+  if (how.feed == Feed::kTerminal) close(channel.parent_end);
+  if (how.feed != Feed::kPipe) close(channel.child_stdin);
+
+  outcome.out = read_file(dir / ".stdout");
+  outcome.err = read_file(dir / ".stderr");
+  std::error_code ec;
+  if (fs::is_regular_file(dir / "output.c", ec)) {
+    outcome.output_c = read_file(dir / "output.c");
+    outcome.output_written = outcome.output_c != kSentinel;
+  }
+  return outcome;
+}
+
+inline Outcome run_vostrel(const std::string& vostrel, std::string source) {
+  Invocation how;
+  how.source = std::move(source);
+  return run_vostrel(vostrel, how);
+}
+
+// The messages of standard output in order, or nothing when it holds
+// anything but well-formed diagnostic comments.
+inline std::optional<std::vector<std::string>> diagnostics_of(std::string_view out) {
+  std::vector<std::string> messages;
+  constexpr std::string_view kOpen = "/*", kClose = "\n\t\t*/";
+  while (!out.empty()) {
+    if (out.substr(0, kOpen.size()) != kOpen) return std::nullopt;
+    const size_t close = out.find(kClose);
+    if (close == std::string_view::npos) return std::nullopt;
+    messages.emplace_back(out.substr(kOpen.size(), close - kOpen.size()));
+    out.remove_prefix(close + kClose.size());
+  }
+  return messages;
+}
+
+inline bool is_known_diagnostic(std::string_view message) {
+  for (std::string_view known : kDiagnostics)
+    if (message == known) return true;
+  return false;
+}
+
+inline bool is_fatal_message(std::string_view message) {
+  if (message.substr(0, kLimitPrefix.size()) == kLimitPrefix &&
+      message.size() > kLimitPrefix.size())
+    return true;
+  for (std::string_view known : kScannerFailures)
+    if (message == known) return true;
+  return false;
+}
+
+inline void check_standard_output(const Outcome& o, std::vector<std::string>& problems) {
+  const auto messages = diagnostics_of(o.out);
+  if (!messages) {
+    problems.push_back("standard output is not a sequence of diagnostic comments");
+    return;
+  }
+  for (size_t i = 0; i < messages->size(); ++i) {
+    const std::string& m = (*messages)[i];
+    if (!is_known_diagnostic(m)) problems.push_back("unknown diagnostic \"" + m + "\"");
+    const bool ends_parse = m == "parse error" || m == "parser stack overflow";
+    if (ends_parse && i + 1 != messages->size())
+      problems.push_back("diagnostics after \"" + m + "\"");
+  }
+}
+
+inline void check_fatal_path(const Outcome& o, std::vector<std::string>& problems) {
+  const bool one_line =
+      !o.err.empty() && o.err.back() == '\n' && o.err.find('\n') == o.err.size() - 1;
+  if (!one_line || !is_fatal_message(std::string_view(o.err).substr(0, o.err.size() - 1)))
+    problems.push_back("exit status 2 with standard error \"" + o.err + "\"");
+  if (o.output_written) problems.push_back("exit status 2 but output.c was written");
+}
+
+inline void check_complete_output(const Outcome& o, std::vector<std::string>& problems) {
+  if (!o.err.empty()) problems.push_back("exit status 0 with standard error \"" + o.err + "\"");
+  if (!o.output_written) {
+    problems.push_back("exit status 0 but output.c was not written");
+    return;
+  }
+  const std::string_view c = o.output_c;
+  if (c.substr(0, kHeader.size()) != kHeader) problems.push_back("output.c lacks its header");
+  if (c.find(kWrapperHead) == std::string_view::npos)
+    problems.push_back("output.c lacks the wrapper main");
+  if (c.empty() || c.back() != '}')
+    problems.push_back("output.c does not end with the brace of main");
+}
+
+inline std::vector<std::string> violations(const Outcome& o) {
+  std::vector<std::string> problems;
+  if (o.hung) return {"no result before the deadline"};
+  if (o.signal != 0) return {"killed by signal " + std::to_string(o.signal)};
+  check_standard_output(o, problems);
+  if (o.exit_status == 2) {
+    check_fatal_path(o, problems);
+  } else if (o.exit_status == 0) {
+    check_complete_output(o, problems);
+  } else {
+    problems.push_back("exit status " + std::to_string(o.exit_status) + ", standard error \"" +
+                       o.err + "\"");
+  }
+  return problems;
+}
+
+inline bool accepted_without_diagnostic(const Outcome& o) {
+  return o.exit_status == 0 && o.out.empty() && violations(o).empty();
+}
+
+}  // namespace robust
