@@ -13,6 +13,8 @@
 #include "scanner/scanner.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "scanner/input_buffer.h"
@@ -85,6 +87,81 @@ bool in_run(uint64_t classes, unsigned char byte) {
   return (classes >> kAutomaton.byte_class[byte]) & 1;
 }
 
+// The bytes a state loops on, as up to four ranges [low, low + span], so that
+// a run of them can be tested 16 bytes at a time (none when there are more).
+// They are read off the automaton's own tables, so a skip ends exactly where
+// the automaton would leave the state.
+struct LoopRanges {
+  int count = 0;
+  uint8_t low[4] = {};
+  uint8_t span[4] = {};
+};
+
+constexpr LoopRanges loop_ranges(int state) {
+  LoopRanges ranges;
+  uint64_t loops = kAutomaton.loop_classes[state];
+  for (int b = 0; b < 256;) {
+    if (!((loops >> kAutomaton.byte_class[b]) & 1)) {
+      ++b;
+      continue;
+    }
+    int low = b;
+    while (b < 256 && ((loops >> kAutomaton.byte_class[b]) & 1)) ++b;
+    if (ranges.count == 4) return {};
+    ranges.low[ranges.count] = static_cast<uint8_t>(low);
+    ranges.span[ranges.count] = static_cast<uint8_t>(b - 1 - low);
+    ++ranges.count;
+  }
+  return ranges;
+}
+
+constexpr auto kLoopRanges = [] {
+  std::array<LoopRanges, kMaxStates> all{};
+  for (int s = 0; s < kAutomaton.state_count; ++s) all[s] = loop_ranges(s);
+  return all;
+}();
+// A NUL ends every run, as it ends every match: the end of the data is found
+// by the automaton, never by a skip.
+static_assert([] {
+  for (const LoopRanges& r : kLoopRanges)
+    if (r.count > 0 && r.low[0] == 0) return false;
+  return true;
+}());
+
+using Block = unsigned char __attribute__((vector_size(16)));
+
+// Steps over whole 16-byte blocks of the ranges, reading nothing at or past
+// `end`; returns the first byte outside the ranges, or where fewer than 16
+// bytes remain, which the caller's byte loop finishes.
+template <int N>
+const unsigned char* skip_blocks(const LoopRanges& r, const unsigned char* p,
+                                 const unsigned char* end) {
+  static_assert(std::endian::native == std::endian::little);
+  while (end - p >= 16) {
+    Block bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    auto inside = (bytes - r.low[0]) <= r.span[0];
+    for (int i = 1; i < N; ++i) inside |= (bytes - r.low[i]) <= r.span[i];
+    uint64_t half[2];
+    std::memcpy(half, &inside, sizeof half);
+    if ((half[0] & half[1]) != ~uint64_t{0})
+      return p + (~half[0] ? std::countr_zero(~half[0]) : 64 + std::countr_zero(~half[1])) / 8;
+    p += 16;
+  }
+  return p;
+}
+
+const unsigned char* skip_run(int state, const unsigned char* p, const unsigned char* end) {
+  const LoopRanges& r = kLoopRanges[state];
+  switch (r.count) {
+    case 1: return skip_blocks<1>(r, p, end);
+    case 2: return skip_blocks<2>(r, p, end);
+    case 3: return skip_blocks<3>(r, p, end);
+    case 4: return skip_blocks<4>(r, p, end);
+    default: return p;
+  }
+}
+
 }  // namespace
 
 int yywrap() {
@@ -147,8 +224,8 @@ void Scanner::step_over_whitespace() {
   const auto* storage = reinterpret_cast<const unsigned char*>(current_buffer->storage);
   const unsigned char* p = storage + scan_position;
   if (!in_run(kWhitespaceRun.classes, *p)) return;
-  do ++p;
-  while (in_run(kWhitespaceRun.classes, *p));
+  p = skip_run(kWhitespaceRun.state, p, storage + current_buffer->length);
+  while (in_run(kWhitespaceRun.classes, *p)) ++p;
   if (*p != 0) scan_position = static_cast<int32_t>(p - storage);
 }
 
@@ -216,6 +293,7 @@ int Scanner::run_automaton(int state, int32_t& position, int& pending_state) {
     // A run of bytes that loop back into the state changes nothing but the
     // position: the state, and so what it accepts, stays the same.
     uint64_t loops = kAutomaton.loop_classes[state];
+    p = skip_run(state, p, storage + current_buffer->length);
     while ((loops >> kAutomaton.byte_class[*p]) & 1) ++p;
   }
   if (accepted_at) {
