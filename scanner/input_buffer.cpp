@@ -1,7 +1,9 @@
 #include "scanner/input_buffer.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +21,13 @@ InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity) {
   buffer->capacity = capacity;
   empty_buffer(*buffer);
   attach_stream(*buffer, stream);
+  // Unbuffered, a block read goes from the file into storage in one system
+  // call whatever its size; through the stream's buffer, a read of a size
+  // that is no multiple of that buffer's takes two calls and a copy, as the
+  // reads after a long match do. A terminal keeps its buffer for getc, and a
+  // stream without a file descriptor (in memory) its buffer for everything.
+  if (stream && !buffer->interactive && fileno(stream) >= 0)
+    std::setvbuf(stream, nullptr, _IONBF, 0);
   return buffer;
 }
 
@@ -34,6 +43,40 @@ void attach_stream(InputBuffer& buffer, std::FILE* stream) {
   buffer.interactive = stream && isatty(fileno(stream)) > 0;
 }
 
+namespace {
+
+// A match of many megabytes fills fresh pages as fast as the reads arrive,
+// and each small page costs a fault. Huge pages make that one fault per 2 MB,
+// but only for whole aligned blocks, so the partial blocks at both ends of
+// the part that a growth adds are made present ahead, one call each. It is all
+// advice: where the system takes none, the faults come as before.
+//
+// The advice covers the storage's mapping from its first page to its last: a
+// mapping split in two would keep realloc from moving it without a copy.
+constexpr uint32_t kHugePagesFrom = 1u << 20;
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+
+void advise_huge_pages(char* storage, uint32_t old_capacity, uint32_t capacity) {
+#ifdef MADV_HUGEPAGE
+  if (capacity < kHugePagesFrom) return;
+  auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto at = reinterpret_cast<uintptr_t>(storage);
+  uintptr_t first = at / page * page, end = at + capacity + 2;
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  uintptr_t added = (at + old_capacity) / page * page, last = end / page * page;
+  uintptr_t head = std::min((added + kHugePage - 1) / kHugePage * kHugePage, last);
+  uintptr_t tail = std::max(last / kHugePage * kHugePage, head);
+  if (head > added) madvise(reinterpret_cast<void*>(added), head - added, MADV_POPULATE_WRITE);
+  if (last > tail) madvise(reinterpret_cast<void*>(tail), last - tail, MADV_POPULATE_WRITE);
+#endif
+#else
+  (void)storage, (void)old_capacity, (void)capacity;
+#endif
+}
+
+}  // namespace
+
 uint32_t next_capacity(uint32_t capacity) {
   uint64_t doubled = uint64_t{capacity} * 2;
   uint64_t next = doubled <= INT32_MAX ? doubled : uint64_t{capacity} + capacity / 8;
@@ -46,6 +89,7 @@ void make_room(InputBuffer& buffer, int32_t kept) {
     uint32_t capacity = next_capacity(buffer.capacity);
     void* storage = capacity ? std::realloc(buffer.storage, size_t{capacity} + 2) : nullptr;
     if (!storage) scanner_fatal("fatal error - scanner input buffer overflow");
+    advise_huge_pages(static_cast<char*>(storage), buffer.capacity, capacity);
     buffer.storage = static_cast<char*>(storage);
     buffer.capacity = capacity;
   }
