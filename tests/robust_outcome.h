@@ -164,24 +164,29 @@ struct Channel {
   int parent_end = -1;   // what the parent writes into; -1 when nothing is fed
 };
 
-inline Channel open_channel(Feed feed) {
-  Channel channel;
-  if (feed == Feed::kPath) {
-    channel.child_stdin = open("/dev/null", O_RDONLY);
-  } else if (feed == Feed::kPipe) {
-    int fds[2];
-    if (pipe(fds) == 0) channel = {fds[0], fds[1]};
-  } else {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return channel;
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    termios mode{};
-    tcgetattr(slave, &mode);
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(slave, TCSANOW, &mode);
-    channel = {slave, master};
+// A pseudo-terminal with echo off; the child reads its slave side.
+inline Channel open_terminal() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return {};
+  const int slave =
+      grantpt(master) == 0 && unlockpt(master) == 0 ? open(ptsname(master), O_RDWR | O_NOCTTY) : -1;
+  if (slave < 0) {
+    close(master);
+    return {};
   }
-  return channel;
+  termios mode{};
+  tcgetattr(slave, &mode);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(slave, TCSANOW, &mode);
+  return {slave, master};
+}
+
+inline Channel open_channel(Feed feed) {
+  if (feed == Feed::kTerminal) return open_terminal();
+  if (feed == Feed::kPath) return {open("/dev/null", O_RDONLY), -1};
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  return {fds[0], fds[1]};
 }
 
 [[noreturn]] inline void exec_vostrel(const std::string& vostrel, const fs::path& dir,
