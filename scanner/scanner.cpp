@@ -80,8 +80,8 @@ constexpr DroppedRun find_dropped_run() {
 }
 
 constexpr DroppedRun kWhitespaceRun = find_dropped_run();
-static_assert(kWhitespaceRun.classes == (uint64_t{1} << kAutomaton.byte_class[' '] |
-                                         uint64_t{1} << kAutomaton.byte_class['\n']));
+static_assert(kWhitespaceRun.classes == (uint64_t{1} << kAutomaton.byte_class[uint8_t{' '}] |
+                                         uint64_t{1} << kAutomaton.byte_class[uint8_t{'\n'}]));
 
 bool in_run(uint64_t classes, unsigned char byte) {
   return (classes >> kAutomaton.byte_class[byte]) & 1;

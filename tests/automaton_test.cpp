@@ -23,9 +23,9 @@ TEST(AutomatonConstruction, BuildsTheStatesOfATinyRuleSet) {
   ASSERT_EQ(automaton->error, nullptr);
   EXPECT_EQ(automaton->class_count, 4);
   EXPECT_EQ(automaton->byte_class[0], 0);
-  EXPECT_EQ(automaton->byte_class['c'], 1);
-  EXPECT_EQ(automaton->byte_class['a'], 2);
-  EXPECT_EQ(automaton->byte_class['b'], 3);
+  EXPECT_EQ(automaton->byte_class[uint8_t{'c'}], 1);
+  EXPECT_EQ(automaton->byte_class[uint8_t{'a'}], 2);
+  EXPECT_EQ(automaton->byte_class[uint8_t{'b'}], 3);
   EXPECT_EQ(automaton->data_nul_class, 1);
   ASSERT_EQ(automaton->state_count, 6);
   const int moves[6][4] = {
@@ -54,10 +54,10 @@ TEST(AutomatonConstruction, MergesStatesThatBehaveAlike) {
   auto automaton = build({one(letters).then(letters | byte_range('0', '9'), Repeat::kAnyNumber)});
   ASSERT_EQ(automaton->error, nullptr);
   ASSERT_EQ(automaton->state_count, 4);
-  int word = automaton->move(kStartState, automaton->byte_class['q']);
-  EXPECT_EQ(automaton->move(word, automaton->byte_class['7']), word);
+  int word = automaton->move(kStartState, automaton->byte_class[uint8_t{'q'}]);
+  EXPECT_EQ(automaton->move(word, automaton->byte_class[uint8_t{'7'}]), word);
   EXPECT_EQ(automaton->kind[word], kLooping);
-  EXPECT_EQ(automaton->move(kStartState, automaton->byte_class['7']), kDeadState);
+  EXPECT_EQ(automaton->move(kStartState, automaton->byte_class[uint8_t{'7'}]), kDeadState);
 }
 
 // A NUL that no other byte resembles still needs a class to move by inside
@@ -110,12 +110,12 @@ TEST(TokenAutomaton, HasTheKnownFigures) {
   EXPECT_EQ(a.rule_count, 26);
   EXPECT_EQ(a.class_count, 36);
   EXPECT_EQ(a.state_count, 62);
-  EXPECT_EQ(a.byte_class[' '], a.byte_class['\t']);
-  EXPECT_NE(a.byte_class[' '], a.byte_class['\n']);
-  EXPECT_EQ(a.byte_class['_'], a.byte_class[0xE9]);
-  EXPECT_EQ(a.byte_class['\r'], a.data_nul_class);
-  EXPECT_EQ(a.byte_class['x'], a.byte_class['Q']);
-  EXPECT_NE(a.byte_class['b'], a.byte_class['x']);
+  EXPECT_EQ(a.byte_class[uint8_t{' '}], a.byte_class[uint8_t{'\t'}]);
+  EXPECT_NE(a.byte_class[uint8_t{' '}], a.byte_class[uint8_t{'\n'}]);
+  EXPECT_EQ(a.byte_class[uint8_t{'_'}], a.byte_class[0xE9]);
+  EXPECT_EQ(a.byte_class[uint8_t{'\r'}], a.data_nul_class);
+  EXPECT_EQ(a.byte_class[uint8_t{'x'}], a.byte_class[uint8_t{'Q'}]);
+  EXPECT_NE(a.byte_class[uint8_t{'b'}], a.byte_class[uint8_t{'x'}]);
 }
 
 // From every live state a NUL leads to the end-of-buffer state, from which

@@ -208,11 +208,13 @@ std::string random_text(unsigned seed) {
     if (piece == 26) {
       text += '\0';
     } else if (next() % 300 == 0) {
-      text += std::string(next() % 20000, " 7\n"[next() % 3]);
+      unsigned length = next() % 20000;
+      text += std::string(length, " 7\n"[next() % 3]);
     } else {
       text += kPieces[piece];
       // Words stay apart, so no identifier outgrows its slot.
-      if (std::isalpha(static_cast<unsigned char>(text.back()))) text += " \n;\r"[next() % 4];
+      if (std::isalpha(static_cast<unsigned char>(kPieces[piece][0])))
+        text += " \n;\r"[next() % 4];
     }
   }
   return text;
