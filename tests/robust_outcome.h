@@ -238,8 +238,8 @@ inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
   const auto until = std::chrono::steady_clock::now() + how.deadline;
   const pid_t child = fork();
   if (child == 0) exec_vostrel(program, dir, channel, how.feed == Feed::kPath);
+  close(channel.child_stdin);
   if (how.feed == Feed::kPipe) {
-    close(channel.child_stdin);
     feed_bytes(channel.parent_end, how.source, until);
     close(channel.parent_end);
   } else if (how.feed == Feed::kTerminal) {
@@ -247,7 +247,6 @@ inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
   }
   if (child > 0) await(child, until, outcome);
   if (how.feed == Feed::kTerminal) close(channel.parent_end);
-  if (how.feed != Feed::kPipe) close(channel.child_stdin);
 
   outcome.out = read_file(dir / ".stdout");
   outcome.err = read_file(dir / ".stderr");
