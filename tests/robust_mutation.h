@@ -52,8 +52,9 @@ inline bool is_variable_name(const std::string& t) {
          std::isdigit(static_cast<unsigned char>(t[1]));
 }
 
+// A call "fN(" with the two tokens after the "(" that change_arity reads.
 inline bool is_call_at(const Tokens& t, size_t i) {
-  return i > 0 && i + 1 < t.size() && t[i].size() > 1 && t[i][0] == 'f' &&
+  return i > 0 && i + 3 < t.size() && t[i].size() > 1 && t[i][0] == 'f' &&
          std::isdigit(static_cast<unsigned char>(t[i][1])) && t[i + 1] == "(" &&
          t[i - 1] != "function";
 }
