@@ -42,10 +42,7 @@ struct MemoryScanner {
     scanner.identifiers = table.get();
   }
   ~MemoryScanner() {
-    if (scanner.current_buffer) {
-      std::free(scanner.current_buffer->storage);
-      std::free(scanner.current_buffer);
-    }
+    scanner.release();
     std::fclose(scanner.in);
   }
 };

@@ -14,9 +14,9 @@
 #include "driver/c_writer.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "diagnostics/fatal.h"
 #include "translate/function_table.h"
 
 namespace {
@@ -100,8 +100,8 @@ void write_wrapper(std::FILE* out, const FunctionTable& table, int32_t found,
 }
 
 [[noreturn]] void stop_on_output_failure(const char* what, int error) {
-  std::fprintf(stderr, "vostrel: cannot %s %s: %s\n", what, kOutputPath, std::strerror(error));
-  std::exit(kOutputFailureExitStatus);
+  fatal_exit(kExitOutputFailure, "vostrel: cannot %s %s: %s\n", what, kOutputPath,
+             std::strerror(error));
 }
 
 }  // namespace

@@ -8,10 +8,6 @@
 
 struct FunctionTable;
 
-// The status of a run whose "output.c" could not be created or written; the
-// fatal path of the scanner and the translation limits keeps status 2.
-inline constexpr int kOutputFailureExitStatus = 1;
-
 // Writes the whole C program for `table` to `out` and returns the index of
 // the record named exactly `main_name`, or -1 when there is none. Write
 // errors are left in the stream's error indicator.
@@ -20,5 +16,5 @@ int32_t write_program(std::FILE* out, const FunctionTable& table, const char* ma
 // Creates "output.c" in the current working directory from the global
 // function table and main_name, and sets main_index. When the file cannot be
 // created or a write fails, reports it on standard error and exits with
-// kOutputFailureExitStatus. The stream is left open for the exit to close.
+// kExitOutputFailure. The stream is left open for the exit to close.
 void write_c_program();

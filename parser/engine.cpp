@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostics/channel.h"
 #include "parser/grammar.h"
 #include "parser/parse_tables.h"
 #include "scanner/scanner.h"
@@ -145,8 +146,4 @@ int yyparse() {
       nullptr,
   };
   return run_parser(hooks);
-}
-
-void yyerror(const char* message) {
-  std::printf("/*%s\n\t\t*/", message);
 }

@@ -1,4 +1,4 @@
-// The table-driven LALR(1) parse engine and the system's diagnostic channel.
+// The table-driven LALR(1) parse engine.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,6 @@
 // reduces. Returns 0 when accepted, 1 after a syntax error, 2 after a stack
 // overflow.
 int yyparse();
-
-// Writes the message to standard output as the C comment "/*%s\n\t\t*/",
-// with nothing after it.
-void yyerror(const char* message);
 
 inline constexpr int kParseAccepted = 0;
 inline constexpr int kParseError = 1;

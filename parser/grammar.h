@@ -259,8 +259,3 @@ constexpr bool rules_are_well_formed() {
 static_assert(rules_are_well_formed(), "a left side is a terminal or a right side has a gap");
 
 }  // namespace grammar
-
-struct LalrGrammar;
-
-// The rows above in the form the table construction takes.
-LalrGrammar source_grammar();

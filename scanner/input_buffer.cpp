@@ -7,17 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-
-void scanner_fatal(const char* message) {
-  fatal_error(message);
-}
+#include "diagnostics/fatal.h"
 
 InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity) {
   auto* buffer = static_cast<InputBuffer*>(std::malloc(sizeof(InputBuffer)));
-  if (!buffer) scanner_fatal("out of dynamic memory in yy_create_buffer()");
+  if (!buffer) fatal_error("out of dynamic memory in yy_create_buffer()");
   buffer->storage = static_cast<char*>(std::malloc(size_t{capacity} + 2));
-  if (!buffer->storage) scanner_fatal("out of dynamic memory in yy_create_buffer()");
+  if (!buffer->storage) fatal_error("out of dynamic memory in yy_create_buffer()");
   buffer->capacity = capacity;
   empty_buffer(*buffer);
   attach_stream(*buffer, stream);
@@ -29,6 +25,12 @@ InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity) {
   if (stream && !buffer->interactive && fileno(stream) >= 0)
     std::setvbuf(stream, nullptr, _IONBF, 0);
   return buffer;
+}
+
+void yy_delete_buffer(InputBuffer* buffer) {
+  if (!buffer) return;
+  std::free(buffer->storage);
+  std::free(buffer);
 }
 
 void empty_buffer(InputBuffer& buffer) {
@@ -88,7 +90,7 @@ void make_room(InputBuffer& buffer, int32_t kept) {
   while (int64_t{buffer.capacity} - kept - 1 <= 0) {
     uint32_t capacity = next_capacity(buffer.capacity);
     void* storage = capacity ? std::realloc(buffer.storage, size_t{capacity} + 2) : nullptr;
-    if (!storage) scanner_fatal("fatal error - scanner input buffer overflow");
+    if (!storage) fatal_error("fatal error - scanner input buffer overflow");
     advise_huge_pages(static_cast<char*>(storage), buffer.capacity, capacity);
     buffer.storage = static_cast<char*>(storage);
     buffer.capacity = capacity;
@@ -132,14 +134,14 @@ int32_t read_line(std::FILE* stream, char* into, int32_t room, bool& filled) {
       into[count++] = static_cast<char>(c);
     if (c == '\n') return count;
   }
-  if (c == EOF && std::ferror(stream)) scanner_fatal(kReadFailed);
+  if (c == EOF && std::ferror(stream)) fatal_error(kReadFailed);
   filled = count == room;
   return count;
 }
 
 int32_t read_block(std::FILE* stream, char* into, int32_t room, bool& filled) {
   auto delivered = static_cast<int32_t>(std::fread(into, 1, static_cast<size_t>(room), stream));
-  if (delivered == 0 && std::ferror(stream)) scanner_fatal(kReadFailed);
+  if (delivered == 0 && std::ferror(stream)) fatal_error(kReadFailed);
   filled = delivered == room;
   return drop_cr_before_lf(into, delivered);
 }

@@ -33,6 +33,9 @@ struct InputBuffer {
 // Allocates a buffer of the given capacity, empty and attached to the stream.
 InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity);
 
+// Frees the buffer and its storage; null is allowed.
+void yy_delete_buffer(InputBuffer* buffer);
+
 void empty_buffer(InputBuffer& buffer);
 void attach_stream(InputBuffer& buffer, std::FILE* stream);
 

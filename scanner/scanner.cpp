@@ -13,22 +13,25 @@
 #include "scanner/scanner.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstring>
 
+#include "diagnostics/fatal.h"
+#include "scanner/block_skip.h"
 #include "scanner/input_buffer.h"
-#include "scanner/token_rules.h"
 
-FILE* yyin = nullptr;
-char* yytext = nullptr;
-int yyleng = 0;
-SemanticValue yylval{};
 Scanner scanner;
+FILE*& yyin = scanner.in;
+char*& yytext = scanner.text;
+int& yyleng = scanner.leng;
+SemanticValue& yylval = scanner.value;
 
 namespace {
 
-constexpr const Automaton& kAutomaton = kTokenAutomaton;
+using block_skip::kAutomaton;
+using block_skip::kWhitespaceRun;
+using block_skip::in_run;
+using block_skip::skip_run;
+
 constexpr int kEndOfInput = 0;  // what next_match returns instead of a rule
 constexpr const char* kNoActionFound = "fatal flex scanner internal error--no action found";
 constexpr const char* kIdentifierTooLong =
@@ -45,123 +48,6 @@ int32_t number_value(const char* digits, int length) {
   return static_cast<int32_t>(value);
 }
 
-// A run of bytes that the scanner drops and that is a whole match by itself:
-// from the start state its first byte leads to `state`, which accepts a rule
-// that skips its text, loops on exactly `classes` and on any other byte but
-// NUL goes dead. Such a run can be stepped over without the automaton.
-struct DroppedRun {
-  int state = kDeadState;
-  uint64_t classes = 0;
-};
-
-constexpr bool skips_its_text(int state) {
-  int rule = kAutomaton.accept[state];
-  return rule >= 1 && rule <= kTokenRuleCount && kTokenRules[rule - 1].action == RuleAction::kSkip;
-}
-
-constexpr bool ends_at_any_other_byte(int state, uint64_t classes) {
-  for (int c = 0; c < kAutomaton.class_count; ++c)
-    if (c != kNulClass && !((classes >> c) & 1) && kAutomaton.move(state, c) != kDeadState)
-      return false;
-  return true;
-}
-
-constexpr DroppedRun find_dropped_run() {
-  for (int state = kStartState + 1; state < kAutomaton.state_count; ++state) {
-    if (!skips_its_text(state)) continue;
-    uint64_t entering = 0;
-    for (int c = 0; c < kAutomaton.class_count; ++c)
-      if (kAutomaton.move(kStartState, c) == state) entering |= uint64_t{1} << c;
-    if (entering != 0 && entering == kAutomaton.loop_classes[state] &&
-        ends_at_any_other_byte(state, entering))
-      return {state, entering};
-  }
-  return {};
-}
-
-constexpr DroppedRun kWhitespaceRun = find_dropped_run();
-static_assert(kWhitespaceRun.classes == (uint64_t{1} << kAutomaton.byte_class[uint8_t{' '}] |
-                                         uint64_t{1} << kAutomaton.byte_class[uint8_t{'\n'}]));
-
-bool in_run(uint64_t classes, unsigned char byte) {
-  return (classes >> kAutomaton.byte_class[byte]) & 1;
-}
-
-// The bytes a state loops on, as up to four ranges [low, low + span], so that
-// a run of them can be tested 16 bytes at a time (none when there are more).
-// They are read off the automaton's own tables, so a skip ends exactly where
-// the automaton would leave the state.
-struct LoopRanges {
-  int count = 0;
-  uint8_t low[4] = {};
-  uint8_t span[4] = {};
-};
-
-constexpr LoopRanges loop_ranges(int state) {
-  LoopRanges ranges;
-  uint64_t loops = kAutomaton.loop_classes[state];
-  for (int b = 0; b < 256;) {
-    if (!((loops >> kAutomaton.byte_class[b]) & 1)) {
-      ++b;
-      continue;
-    }
-    int low = b;
-    while (b < 256 && ((loops >> kAutomaton.byte_class[b]) & 1)) ++b;
-    if (ranges.count == 4) return {};
-    ranges.low[ranges.count] = static_cast<uint8_t>(low);
-    ranges.span[ranges.count] = static_cast<uint8_t>(b - 1 - low);
-    ++ranges.count;
-  }
-  return ranges;
-}
-
-constexpr auto kLoopRanges = [] {
-  std::array<LoopRanges, kMaxStates> all{};
-  for (int s = 0; s < kAutomaton.state_count; ++s) all[s] = loop_ranges(s);
-  return all;
-}();
-// A NUL ends every run, as it ends every match: the end of the data is found
-// by the automaton, never by a skip.
-static_assert([] {
-  for (const LoopRanges& r : kLoopRanges)
-    if (r.count > 0 && r.low[0] == 0) return false;
-  return true;
-}());
-
-using Block = unsigned char __attribute__((vector_size(16)));
-
-// Steps over whole 16-byte blocks of the ranges, reading nothing at or past
-// `end`; returns the first byte outside the ranges, or where fewer than 16
-// bytes remain, which the caller's byte loop finishes.
-template <int N>
-const unsigned char* skip_blocks(const LoopRanges& r, const unsigned char* p,
-                                 const unsigned char* end) {
-  static_assert(std::endian::native == std::endian::little);
-  while (end - p >= 16) {
-    Block bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    auto inside = (bytes - r.low[0]) <= r.span[0];
-    for (int i = 1; i < N; ++i) inside |= (bytes - r.low[i]) <= r.span[i];
-    uint64_t half[2];
-    std::memcpy(half, &inside, sizeof half);
-    if ((half[0] & half[1]) != ~uint64_t{0})
-      return p + (~half[0] ? std::countr_zero(~half[0]) : 64 + std::countr_zero(~half[1])) / 8;
-    p += 16;
-  }
-  return p;
-}
-
-const unsigned char* skip_run(int state, const unsigned char* p, const unsigned char* end) {
-  const LoopRanges& r = kLoopRanges[state];
-  switch (r.count) {
-    case 1: return skip_blocks<1>(r, p, end);
-    case 2: return skip_blocks<2>(r, p, end);
-    case 3: return skip_blocks<3>(r, p, end);
-    case 4: return skip_blocks<4>(r, p, end);
-    default: return p;
-  }
-}
-
 }  // namespace
 
 int yywrap() {
@@ -169,13 +55,16 @@ int yywrap() {
 }
 
 int yylex() {
-  scanner.in = yyin;
-  int token = scanner.lex();
-  yyin = scanner.in;
-  yytext = scanner.text;
-  yyleng = scanner.leng;
-  if (token == ID || token == NUM) yylval = scanner.value;
-  return token;
+  return scanner.lex();
+}
+
+void Scanner::release() {
+  yy_delete_buffer(current_buffer);
+  IdentifierTable* kept = identifiers;
+  std::FILE* stream = in;
+  *this = Scanner{};
+  identifiers = kept;
+  in = stream;
 }
 
 void Scanner::start_up() {
@@ -195,7 +84,7 @@ int Scanner::lex() {
     last_accept_state = kDeadState;
     int rule = next_match(kStartState, scan_position);
     if (rule == kEndOfInput) return 0;
-    if (rule < 1 || rule > kTokenRuleCount) scanner_fatal(kNoActionFound);
+    if (rule < 1 || rule > kTokenRuleCount) fatal_error(kNoActionFound);
     const TokenRule& matched = kTokenRules[rule - 1];
     switch (matched.action) {
       case RuleAction::kSkip:  // rule 1: whitespace
@@ -205,7 +94,7 @@ int Scanner::lex() {
       case RuleAction::kIdentifier:  // rule 24
         value.id = identifiers->install(text, static_cast<size_t>(leng));
         if (!value.id)
-          scanner_fatal(leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
+          fatal_error(leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
         return ID;
       case RuleAction::kNumber:  // rule 25
         value.num = number_value(text, leng);
@@ -213,7 +102,7 @@ int Scanner::lex() {
       case RuleAction::kOtherByte:  // rule 26
         return static_cast<signed char>(text[0]);
     }
-    scanner_fatal(kNoActionFound);
+    fatal_error(kNoActionFound);
   }
 }
 
@@ -310,7 +199,7 @@ int Scanner::run_automaton(int state, int32_t& position, int& pending_state) {
 int Scanner::select(int state, int32_t position) {
   int rule = kAutomaton.accept[state];
   if (rule == kNoAccept) {
-    if (last_accept_state == kDeadState) scanner_fatal(kNoActionFound);
+    if (last_accept_state == kDeadState) fatal_error(kNoActionFound);
     rule = kAutomaton.accept[last_accept_state];
     position = last_accept_position;
   }
@@ -361,7 +250,7 @@ int Scanner::step_over_nul(int state) {
 Scanner::Refill Scanner::refill_buffer() {
   InputBuffer& buffer = *current_buffer;
   if (scan_position > buffer.length + 1)
-    scanner_fatal("fatal flex scanner internal error--end of buffer missed");
+    fatal_error("fatal flex scanner internal error--end of buffer missed");
   int32_t moved = scan_position - match_start - 1;
   if (match_start != 0)
     std::memmove(buffer.storage, buffer.storage + match_start, static_cast<size_t>(moved));

@@ -9,15 +9,6 @@
 
 struct InputBuffer;
 
-extern FILE* yyin;            // the source; null means standard input
-extern char* yytext;          // the matched text, valid until the next yylex
-extern int yyleng;            // its length in bytes
-extern SemanticValue yylval;  // the value of the last ID or NUM
-
-// Returns the next token code, 0 at end of input.
-int yylex();
-int yywrap();
-
 // The state of one scanner reading one stream. yylex runs the global
 // instance on yyin; tests build their own over a stream of their choosing.
 struct Scanner {
@@ -38,6 +29,9 @@ struct Scanner {
 
   // The next token code, 0 at end of input; sets `value` for ID and NUM.
   int lex();
+  // Frees the input buffer and returns to the state before the first lex;
+  // the stream and the identifier table are the caller's.
+  void release();
 
   // The steps of lex.
   void start_up();
@@ -55,3 +49,14 @@ struct Scanner {
 // The scanner that yylex runs; its buffer is created at the first call and
 // kept to the end of the run.
 extern Scanner scanner;
+
+// The interface the parse engine and the entry use, by its usual names. Each
+// is the global scanner's own field, not a copy of it.
+extern FILE*& yyin;            // the source; null means standard input
+extern char*& yytext;          // the matched text, valid until the next yylex
+extern int& yyleng;            // its length in bytes
+extern SemanticValue& yylval;  // the value of the last ID or NUM
+
+// Returns the next token code, 0 at end of input.
+int yylex();
+int yywrap();

@@ -51,10 +51,10 @@ const char* const kAssignedRepair =
 const char* const kUndeclaredCall = "0/*Undeclared function in function call*/";
 
 void reset_tables() {
-  std::memset(&function_table, 0, sizeof function_table);
-  std::memset(&text_pool, 0, sizeof text_pool);
-  std::memset(&identifier_table, 0, sizeof identifier_table);
-  std::strcpy(main_name, "undefined");
+  function_table.reset();
+  text_pool.reset();
+  identifier_table.clear();
+  set_main_name("undefined");
   main_index = -1;
 }
 

@@ -1,5 +1,7 @@
 #include "driver/c_writer.h"
 
+#include "diagnostics/exit_status.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -321,13 +323,13 @@ TEST_F(WriteCProgram, ReplacesOutputCAndSetsTheMainIndex) {
 
 TEST_F(WriteCProgram, ReportsAFullDiskWhenTheEndIsFlushed) {
   ASSERT_EQ(symlink("/dev/full", (dir + "/output.c").c_str()), 0);
-  EXPECT_EXIT(write_sample_in(dir), testing::ExitedWithCode(kOutputFailureExitStatus),
+  EXPECT_EXIT(write_sample_in(dir), testing::ExitedWithCode(kExitOutputFailure),
               "^vostrel: cannot write output.c: No space left on device\n$");
 }
 
 TEST_F(WriteCProgram, ReportsAFullDiskWhenAnEarlierWriteFails) {
   ASSERT_EQ(symlink("/dev/full", (dir + "/output.c").c_str()), 0);
-  EXPECT_EXIT(write_large_program_in(dir), testing::ExitedWithCode(kOutputFailureExitStatus),
+  EXPECT_EXIT(write_large_program_in(dir), testing::ExitedWithCode(kExitOutputFailure),
               "^vostrel: cannot write output.c: No space left on device\n$");
 }
 

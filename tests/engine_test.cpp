@@ -1,5 +1,7 @@
 #include "parser/engine.h"
 
+#include "diagnostics/channel.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "scanner/identifier_table.h"
 
 namespace {
 
@@ -111,47 +110,42 @@ TEST(FindFunction, SeesNothingInAnEmptyTable) {
   EXPECT_EQ(table->find_function("f", 0), -1);
 }
 
-// Leaves one identifier installed, so a clear shows as last_used 0.
-void install_one_identifier() {
-  clear_identifiers();
-  identifier_table.last_used = 1;
-  std::strcpy(identifier_table.slots[1], "t");
-}
-
-TEST(DeclareFunction, FillsTheNextRecordAndEmptiesTheIdentifierTable) {
+TEST(DeclareFunction, FillsTheNextRecordWithEmptyLists) {
   auto table = fresh_table();
   declare(*table, "f", {});
   table->current_function = 0;
-  install_one_identifier();
+  std::strcpy(table->records[1].output_text, "left over");
+  table->records[1].var_count = 3;
   EXPECT_EQ(table->declare_function("g"), 1);
   EXPECT_EQ(table->function_count, 2);
   EXPECT_STREQ(table->records[1].name, "g");
   EXPECT_EQ(table->records[1].param_count, 0);
+  EXPECT_EQ(table->records[1].var_count, 0);
+  EXPECT_STREQ(table->records[1].output_text, "");
   EXPECT_EQ(table->current_function, 0);  // making it current is the caller's job
-  EXPECT_EQ(identifier_table.last_used, 0);
-  EXPECT_STREQ(identifier_table.slots[1], "");
-}
-
-TEST(DeclareFunction, CopiesTheNameBeforeTheIdentifierTableIsEmptied) {
-  auto table = fresh_table();
-  clear_identifiers();
-  identifier_table.last_used = 1;
-  std::strcpy(identifier_table.slots[1], "scanned");
-  EXPECT_EQ(table->declare_function(identifier_table.slots[1]), 1);
-  EXPECT_STREQ(table->records[0].name, "scanned");
+  table->make_last_current();
+  EXPECT_EQ(table->current_function, 1);
 }
 
 TEST(DeclareFunction, RefusesATakenNameWhateverTheParameters) {
   auto table = fresh_table();
   declare(*table, "f", {"a"});
-  install_one_identifier();
   EXPECT_EQ(table->declare_function("f"), 0);
   EXPECT_EQ(table->function_count, 1);
-  EXPECT_EQ(identifier_table.last_used, 1);
-  EXPECT_STREQ(identifier_table.slots[1], "t");
   EXPECT_EQ(table->records[0].param_count, 1);
   EXPECT_STREQ(table->records[1].name, "");
-  clear_identifiers();
+}
+
+TEST(FunctionTable, ResetEmptiesTheTableForTheNextRun) {
+  auto table = fresh_table();
+  declare(*table, "f", {"a"}, {"x"});
+  table->make_last_current();
+  table->reset();
+  EXPECT_EQ(table->function_count, 0);
+  EXPECT_EQ(table->current_function, 0);
+  EXPECT_EQ(table->find_function("f", 1), -1);
+  declare(*table, "g", {});
+  EXPECT_EQ(table->lookup_name(0, "x"), 0);
 }
 
 TEST(DeclareFunction, NamesDifferingInLetterCaseAreDistinct) {

@@ -52,8 +52,7 @@ TEST_P(BufferReads, DropsCarriageReturnsBeforeNewlines) {
     EXPECT_EQ(std::string(buffer->storage, static_cast<size_t>(count)), expected);
   }
   EXPECT_EQ(read_input(*buffer, 0, GetParam().room), 0);
-  std::free(buffer->storage);
-  std::free(buffer);
+  yy_delete_buffer(buffer);
   std::fclose(file);
 }
 

@@ -1,4 +1,5 @@
-#include "parser/lalr.h"
+#include "parser/lalr/lalr.h"
+#include "parser/lalr/source_grammar.h"
 
 #include <gtest/gtest.h>
 

@@ -40,10 +40,7 @@ struct TestScanner {
   }
   explicit TestScanner(const std::string& bytes) : TestScanner(file_holding(bytes)) {}
   ~TestScanner() {
-    if (scanner.current_buffer) {
-      std::free(scanner.current_buffer->storage);
-      std::free(scanner.current_buffer);
-    }
+    scanner.release();
     if (scanner.in) std::fclose(scanner.in);
   }
 

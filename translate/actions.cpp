@@ -17,8 +17,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "driver/fatal.h"
-#include "parser/engine.h"
+#include "diagnostics/channel.h"
+#include "diagnostics/fatal.h"
 #include "scanner/identifier_table.h"
 #include "translate/function_table.h"
 #include "translate/text_pool.h"
@@ -79,10 +79,12 @@ void end_function() {
 // current, and the rest of this definition merges into it.
 TextRecord* begin_function(const char* name) {
   TextRecord* record = make_text({});
-  if (declare_function(name))
-    function_table.current_function = function_table.function_count - 1;
-  else
+  if (declare_function(name)) {
+    clear_identifiers();
+    function_table.make_last_current();
+  } else {
     yyerror("Cannot declare function, function name already used.");
+  }
   return record;
 }
 
@@ -96,7 +98,7 @@ void set_output(const char* name) {
 }
 
 void clear_params() {
-  function_table.records[current()].param_count = 0;
+  function_table.clear_params(current());
 }
 
 void add_parameter(const char* name) {

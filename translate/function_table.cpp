@@ -9,8 +9,7 @@
 
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "scanner/identifier_table.h"
+#include "diagnostics/fatal.h"
 
 FunctionTable function_table;
 char main_name[kMainNameSize] = "undefined";
@@ -65,17 +64,35 @@ bool FunctionTable::is_declared(const char* name) const {
   return false;
 }
 
-// The name may be the scanner's identifier text, so it is copied before the
-// identifier table is emptied.
+// The name may be the scanner's identifier text: it is copied here, so the
+// caller may empty the identifier table afterwards. A record is filled only
+// once in a run, but after a reset it may hold an earlier run's lists.
 int FunctionTable::declare_function(const char* name) {
   if (is_declared(name)) return 0;
   if (function_count >= kMaxFunctions)
     fatal_error("translation limit exceeded: more than 100 functions");
-  copy_or_stop(records[function_count].name, kFunctionNameSize, name,
+  FunctionRecord& record = records[function_count];
+  copy_or_stop(record.name, kFunctionNameSize, name,
                "translation limit exceeded: function name longer than 99 bytes");
-  clear_identifiers();
+  record.param_count = record.var_count = record.stmt_count = 0;
+  record.output_text[0] = '\0';
   ++function_count;
   return 1;
+}
+
+void FunctionTable::make_last_current() {
+  current_function = function_count - 1;
+}
+
+void FunctionTable::clear_params(int function) {
+  records[function].param_count = 0;
+}
+
+void FunctionTable::reset() {
+  function_count = 0;
+  current_function = 0;
+  records[0].param_count = records[0].var_count = records[0].stmt_count = 0;
+  records[0].output_text[0] = '\0';
 }
 
 int FunctionTable::add_param(int function, const char* name) {

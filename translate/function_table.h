@@ -39,9 +39,14 @@ struct FunctionTable {
   int lookup_name(int function, const char* name) const;
   // Index of the first record with this name and parameter count, or -1.
   int find_function(const char* name, int arg_count) const;
-  // 0 if the name is taken; otherwise fills the next record, empties the
-  // identifier table and returns 1. A 101st distinct name ends the run.
+  // 0 if the name is taken; otherwise fills the next record with the name
+  // and empty lists and returns 1. A 101st distinct name ends the run. The
+  // caller decides whether the new record becomes current.
   int declare_function(const char* name);
+  // Makes the record declared last the one the actions fill.
+  void make_last_current();
+  // Empties a record's parameter list, as an empty parameter part does.
+  void clear_params(int function);
   // 0 when the list is full (nothing changes), 1 after appending.
   int add_param(int function, const char* name);
   int add_var(int function, const char* name);
@@ -51,6 +56,9 @@ struct FunctionTable {
 
   // True when a record in use has this name.
   bool is_declared(const char* name) const;
+
+  // Back to the state at program start: no records in use, record 0 current.
+  void reset();
 };
 
 // 100 records (about 12 MB of zeroed static storage); filled during the parse,

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "diagnostics/fatal.h"
 
 TextPool text_pool;
 char number_text[kNumberTextSize];

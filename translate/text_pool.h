@@ -21,6 +21,8 @@ struct TextPool {
 
   // The next record in pool order, or nullptr once the last one is taken.
   TextRecord* take();
+  // Back to the state at program start: no record taken.
+  void reset() { last_taken = 0; }
 };
 
 // 1000 records of 1000 bytes; at most 999 are handed out in one run.

@@ -1,5 +1,5 @@
 // Build step: computes the LALR(1) tables of the source grammar, checks them
-// against the figures the design fixes, and writes them as constant arrays
+// against the figures stated in parser/grammar.h, and writes them as constant arrays
 // into the header named by the first argument. Any other conflict or count
 // stops the build here, so the translator never runs on tables it was not
 // designed for, and it pays nothing at start-up for its tables.
@@ -7,16 +7,23 @@
 #include <string>
 
 #include "parser/grammar.h"
-#include "parser/lalr.h"
+#include "parser/lalr/lalr.h"
+#include "parser/lalr/source_grammar.h"
 
 namespace {
 
+// An operator is a terminal with a precedence level; an operator rule is one
+// whose right side holds an operator, and takes its level.
 bool is_operator(int terminal) {
-  return terminal == grammar::plus || terminal == grammar::minus || terminal == grammar::star;
+  return terminal > 0 && terminal < grammar::kTerminalCount &&
+         grammar::kTerminals[terminal].precedence > 0;
 }
 
 bool is_operator_rule(int rule) {
-  return rule == 23 || rule == 24 || rule == 26;
+  const grammar::RuleRow& row = grammar::kRules[rule - 1];
+  for (int k = 0; k < grammar::rhs_length(row); ++k)
+    if (is_operator(row.rhs[k])) return true;
+  return false;
 }
 
 // Empty when the tables are the designed ones; otherwise what is wrong.

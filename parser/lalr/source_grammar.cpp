@@ -1,8 +1,6 @@
-// The bridge from the grammar's rows to the table construction's input; used
-// where the tables are built and by the tests, never by the translator itself.
-#include "parser/grammar.h"
+#include "parser/lalr/source_grammar.h"
 
-#include "parser/lalr.h"
+#include "parser/grammar.h"
 
 LalrGrammar source_grammar() {
   using namespace grammar;

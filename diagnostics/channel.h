@@ -1,0 +1,9 @@
+// The diagnostic channel: every problem the parse finds in the source, a
+// syntax error or a repaired name, is reported here and nowhere else. Each
+// report is one C comment on standard output, in the order they arise, so
+// the comments can be pasted into a C file as they stand.
+#pragma once
+
+// Writes the message to standard output as the C comment "/*%s\n\t\t*/",
+// with nothing after it: consecutive diagnostics share a line.
+void yyerror(const char* message);
