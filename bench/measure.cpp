@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
           ratio.push_back(samples[0][r].wall_ms / samples[j][r].wall_ms);
           cpu_ratio.push_back(samples[0][r].cpu_ms / std::max(samples[j][r].cpu_ms, 1e-3));
         }
-        std::printf(" ratio_to_%zu %.3f cpu_ratio_to_%zu %.3f", j, median(ratio), j, median(cpu_ratio));
+        std::printf(" ratio_to_%zu %.3f cpu_ratio_to_%zu %.3f", j, median(ratio), j,
+                    median(cpu_ratio));
       }
     std::printf("\n");
   }

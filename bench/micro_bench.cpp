@@ -54,7 +54,8 @@ void scan_all(benchmark::State& state, std::string bytes) {
     while (s.scanner.lex() > 0) ++tokens;
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
-  state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+  state.counters["tokens"] =
+      benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
 
 void BM_ScanProgram(benchmark::State& state) {

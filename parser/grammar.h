@@ -26,10 +26,11 @@ enum Symbol : int8_t {
   program, set_main, function_list, end_function, function_def, begin_function, set_output,
   param_part, param_list, body, var_list, stmt_list, stmt, simple_stmt, expr, call, arg_part,
   arg_list, while_stmt, relop, loop_body,
-  kSymbolCount
+  symbol_count
 };
 // clang-format on
 
+inline constexpr int kSymbolCount = symbol_count;
 inline constexpr int kTerminalCount = comma + 1;
 inline constexpr int kNonterminalCount = kSymbolCount - kTerminalCount;
 inline constexpr int kRuleCount = 45;
@@ -199,7 +200,7 @@ struct RuleShape {
 constexpr RuleShape make_rule_shape() {
   RuleShape shape{};
   shape.length[0] = 2;
-  shape.lhs[0] = kSymbolCount;  // the start rule's own left side
+  shape.lhs[0] = symbol_count;  // the start rule's own left side
   for (int r = 1; r <= kRuleCount; ++r) {
     shape.length[r] = static_cast<int8_t>(rhs_length(kRules[r - 1]));
     shape.lhs[r] = kRules[r - 1].lhs;

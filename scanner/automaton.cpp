@@ -32,15 +32,15 @@ void dump_classes(const Automaton& automaton, std::FILE* out) {
   }
 }
 
-const char* kind_name(uint8_t kind) {
+const char* kind_name(StateKind kind) {
   switch (kind) {
-    case kMatching:
+    case StateKind::matching:
       return "matching";
-    case kLooping:
+    case StateKind::looping:
       return "looping";
-    case kStopping:
+    case StateKind::stopping:
       return "stopping";
-    case kAtEndOfBuffer:
+    case StateKind::at_end_of_buffer:
       return "end of buffer";
   }
   return "?";

@@ -70,18 +70,18 @@ constexpr ByteSet byte_range(int first, int last) {
   return set;
 }
 
-enum class Repeat : uint8_t { kOnce, kOneOrMore, kAnyNumber };
+enum class Repeat : uint8_t { once, one_or_more, any_number };
 
 struct Piece {
   ByteSet bytes;
-  Repeat repeat = Repeat::kOnce;
+  Repeat repeat = Repeat::once;
 };
 
 struct Pattern {
   Piece pieces[kMaxPieces] = {};
   int count = 0;  // may exceed kMaxPieces; the construction then refuses the rule
 
-  constexpr Pattern then(ByteSet bytes, Repeat repeat = Repeat::kOnce) const {
+  constexpr Pattern then(ByteSet bytes, Repeat repeat = Repeat::once) const {
     Pattern longer = *this;
     if (longer.count < kMaxPieces) longer.pieces[longer.count] = {bytes, repeat};
     ++longer.count;
@@ -93,7 +93,7 @@ constexpr Pattern one(ByteSet bytes) {
   return Pattern{}.then(bytes);
 }
 constexpr Pattern one_or_more(ByteSet bytes) {
-  return Pattern{}.then(bytes, Repeat::kOneOrMore);
+  return Pattern{}.then(bytes, Repeat::one_or_more);
 }
 constexpr Pattern literal(std::string_view text) {
   Pattern pattern;
@@ -109,11 +109,11 @@ inline constexpr uint8_t kNoAccept = 0;
 inline constexpr uint8_t kEndOfBufferAccept = 255;
 
 // What the matching loop does after moving into a state.
-enum StateKind : uint8_t {
-  kMatching,  // read on
-  kLooping,   // read on; the state also loops on `loop_classes`, which may be skipped
-  kStopping,  // dead, or no byte can extend its text: the match ends here
-  kAtEndOfBuffer,
+enum class StateKind : uint8_t {
+  matching,  // read on
+  looping,   // read on; the state also loops on `loop_classes`, which may be skipped
+  stopping,  // dead, or no byte can extend its text: the match ends here
+  at_end_of_buffer,
 };
 
 struct Automaton {
@@ -125,7 +125,7 @@ struct Automaton {
   int data_nul_class = 0;  // how a NUL byte inside the data moves the automaton
   uint8_t byte_class[256] = {};
   uint8_t accept[kMaxStates] = {};  // rule number from 1, kNoAccept or kEndOfBufferAccept
-  uint8_t kind[kMaxStates] = {};
+  StateKind kind[kMaxStates] = {};
   uint64_t loop_classes[kMaxStates] = {};
   int16_t base[kMaxStates] = {};
   int16_t default_state[kMaxStates] = {};
@@ -165,7 +165,7 @@ struct StateTable {
 
 constexpr bool nullable_from(const Pattern& pattern, int from) {
   for (int i = from; i < pattern.count; ++i)
-    if (pattern.pieces[i].repeat != Repeat::kAnyNumber) return false;
+    if (pattern.pieces[i].repeat != Repeat::any_number) return false;
   return true;
 }
 
@@ -175,7 +175,7 @@ constexpr Bits256 first_from(const Pattern& pattern, int base, int from) {
   Bits256 set;
   for (int i = from; i < pattern.count; ++i) {
     set.add(base + i);
-    if (pattern.pieces[i].repeat != Repeat::kAnyNumber) break;
+    if (pattern.pieces[i].repeat != Repeat::any_number) break;
   }
   return set;
 }
@@ -194,7 +194,7 @@ constexpr const char* number_positions(std::span<const Pattern> rules, PositionT
       table.rule[position] = static_cast<int>(r) + 1;
       table.bytes[position] = pattern.pieces[i].bytes;
       table.follow[position] = first_from(pattern, base, i + 1);
-      if (pattern.pieces[i].repeat != Repeat::kOnce) table.follow[position].add(position);
+      if (pattern.pieces[i].repeat != Repeat::once) table.follow[position].add(position);
       table.last[position] = nullable_from(pattern, i + 1);
     }
     table.count += pattern.count;
@@ -337,11 +337,11 @@ constexpr void classify_states(const StateTable& states, int classes, Automaton&
     automaton.accept[s] = states.accept[s];
     automaton.loop_classes[s] = s == kDeadState ? 0 : loops;
     if (s == kEndOfBufferState)
-      automaton.kind[s] = kAtEndOfBuffer;
+      automaton.kind[s] = StateKind::at_end_of_buffer;
     else if (s == kDeadState || !extendable)
-      automaton.kind[s] = kStopping;
+      automaton.kind[s] = StateKind::stopping;
     else
-      automaton.kind[s] = loops != 0 ? kLooping : kMatching;
+      automaton.kind[s] = loops != 0 ? StateKind::looping : StateKind::matching;
   }
 }
 
@@ -429,7 +429,7 @@ constexpr PrefixMatch match_prefix(const Automaton& automaton, std::string_view 
     if (read == static_cast<int>(text.size())) break;
     int byte = static_cast<unsigned char>(text[read++]);
     state = automaton.move(state, automaton.byte_class[byte]);
-    if (automaton.kind[state] == kStopping) break;
+    if (automaton.kind[state] == StateKind::stopping) break;
   }
   if (automaton.accept[state] != kNoAccept) last = {automaton.accept[state], read, 0};
   last.examined = read;

@@ -29,7 +29,7 @@ struct DroppedRun {
 
 inline constexpr bool skips_its_text(int state) {
   int rule = kAutomaton.accept[state];
-  return rule >= 1 && rule <= kTokenRuleCount && kTokenRules[rule - 1].action == RuleAction::kSkip;
+  return rule >= 1 && rule <= kTokenRuleCount && kTokenRules[rule - 1].action == RuleAction::skip;
 }
 
 inline constexpr bool ends_at_any_other_byte(int state, uint64_t classes) {
@@ -127,11 +127,16 @@ const unsigned char* skip_blocks(const LoopRanges& r, const unsigned char* p,
 inline const unsigned char* skip_run(int state, const unsigned char* p, const unsigned char* end) {
   const LoopRanges& r = kLoopRanges[state];
   switch (r.count) {
-    case 1: return skip_blocks<1>(r, p, end);
-    case 2: return skip_blocks<2>(r, p, end);
-    case 3: return skip_blocks<3>(r, p, end);
-    case 4: return skip_blocks<4>(r, p, end);
-    default: return p;
+    case 1:
+      return skip_blocks<1>(r, p, end);
+    case 2:
+      return skip_blocks<2>(r, p, end);
+    case 3:
+      return skip_blocks<3>(r, p, end);
+    case 4:
+      return skip_blocks<4>(r, p, end);
+    default:
+      return p;
   }
 }
 

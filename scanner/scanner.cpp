@@ -27,9 +27,9 @@ SemanticValue& yylval = scanner.value;
 
 namespace {
 
+using block_skip::in_run;
 using block_skip::kAutomaton;
 using block_skip::kWhitespaceRun;
-using block_skip::in_run;
 using block_skip::skip_run;
 
 constexpr int kEndOfInput = 0;  // what next_match returns instead of a rule
@@ -87,19 +87,19 @@ int Scanner::lex() {
     if (rule < 1 || rule > kTokenRuleCount) fatal_error(kNoActionFound);
     const TokenRule& matched = kTokenRules[rule - 1];
     switch (matched.action) {
-      case RuleAction::kSkip:  // rule 1: whitespace
+      case RuleAction::skip:  // rule 1: whitespace
         continue;
-      case RuleAction::kReturnToken:  // rules 2 to 23: keywords, operators, punctuation
+      case RuleAction::return_token:  // rules 2 to 23: keywords, operators, punctuation
         return matched.token;
-      case RuleAction::kIdentifier:  // rule 24
+      case RuleAction::identifier:  // rule 24
         value.id = identifiers->install(text, static_cast<size_t>(leng));
         if (!value.id)
           fatal_error(leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
         return ID;
-      case RuleAction::kNumber:  // rule 25
+      case RuleAction::number:  // rule 25
         value.num = number_value(text, leng);
         return NUM;
-      case RuleAction::kOtherByte:  // rule 26
+      case RuleAction::other_byte:  // rule 26
         return static_cast<signed char>(text[0]);
     }
     fatal_error(kNoActionFound);
@@ -142,13 +142,13 @@ int Scanner::next_match(int state, int32_t position) {
     int32_t pending = nul - match_start;
     int32_t shift = match_start;
     Refill outcome = refill_buffer();
-    if (outcome == Refill::kEndOfInput) {
+    if (outcome == Refill::end_of_input) {
       scan_position = match_start;
       yywrap();  // always 1: no other input follows
       return kEndOfInput;
     }
     last_accept_position -= shift;
-    if (outcome == Refill::kFinalToken) {
+    if (outcome == Refill::final_token) {
       scan_position = current_buffer->length;
       return select(pending_state, scan_position);
     }
@@ -176,9 +176,9 @@ int Scanner::run_automaton(int state, int32_t& position, int& pending_state) {
     }
     previous = state;
     state = kAutomaton.move(state, kAutomaton.byte_class[*p++]);
-    uint8_t kind = kAutomaton.kind[state];
-    if (kind == kMatching) continue;
-    if (kind != kLooping) break;
+    StateKind kind = kAutomaton.kind[state];
+    if (kind == StateKind::matching) continue;
+    if (kind != StateKind::looping) break;
     // A run of bytes that loop back into the state changes nothing but the
     // position: the state, and so what it accepts, stays the same.
     uint64_t loops = kAutomaton.loop_classes[state];
@@ -261,12 +261,12 @@ Scanner::Refill Scanner::refill_buffer() {
         static_cast<int32_t>(std::min<int64_t>(int64_t{buffer.capacity} - moved - 1, kMaxReadSize));
     count = read_input(buffer, moved, room);
   }
-  Refill outcome = Refill::kMoreInput;
+  Refill outcome = Refill::more_input;
   if (count == 0 && moved == 0) {
-    outcome = Refill::kEndOfInput;
+    outcome = Refill::end_of_input;
     restart_input();
   } else if (count == 0) {
-    outcome = Refill::kFinalToken;
+    outcome = Refill::final_token;
     buffer.input_ended = true;
   }
   buffer.length = moved + count;

@@ -12,7 +12,7 @@ struct InputBuffer;
 // The state of one scanner reading one stream. yylex runs the global
 // instance on yyin; tests build their own over a stream of their choosing.
 struct Scanner {
-  enum class Refill { kMoreInput, kFinalToken, kEndOfInput };
+  enum class Refill { more_input, final_token, end_of_input };
 
   std::FILE* in = nullptr;  // null at the first call means standard input
   IdentifierTable* identifiers = &identifier_table;

@@ -13,11 +13,11 @@
 #include "scanner/tokens.h"
 
 enum class RuleAction : uint8_t {
-  kSkip,         // the text is dropped and scanning goes on
-  kReturnToken,  // return `token`
-  kIdentifier,   // install the text, return ID
-  kNumber,       // convert the text, return NUM
-  kOtherByte,    // return the byte read as a signed 8-bit number
+  skip,          // the text is dropped and scanning goes on
+  return_token,  // return `token`
+  identifier,    // install the text, return ID
+  number,        // convert the text, return NUM
+  other_byte,    // return the byte read as a signed 8-bit number
 };
 
 struct TokenRule {
@@ -30,35 +30,35 @@ struct TokenRule {
 inline constexpr ByteSet kWhitespace = bytes_of(" \t\n");
 inline constexpr ByteSet kLetters = byte_range('A', 'Z') | byte_range('a', 'z');
 inline constexpr ByteSet kDigits = byte_range('0', '9');
-inline constexpr Pattern kIdentifier = one(kLetters).then(kLetters | kDigits, Repeat::kAnyNumber);
+inline constexpr Pattern kIdentifier = one(kLetters).then(kLetters | kDigits, Repeat::any_number);
 
 inline constexpr TokenRule kTokenRules[] = {
-    {"whitespace", one_or_more(kWhitespace), RuleAction::kSkip, 0},            // 1
-    {"begin", literal("begin"), RuleAction::kReturnToken, KW_BEGIN},           // 2
-    {"end", literal("end"), RuleAction::kReturnToken, KW_END},                 // 3
-    {"input", literal("input"), RuleAction::kReturnToken, KW_INPUT},           // 4
-    {"output", literal("output"), RuleAction::kReturnToken, KW_OUTPUT},        // 5
-    {"while", literal("while"), RuleAction::kReturnToken, KW_WHILE},           // 6
-    {"do", literal("do"), RuleAction::kReturnToken, KW_DO},                    // 7
-    {"function", literal("function"), RuleAction::kReturnToken, KW_FUNCTION},  // 8
-    {"main", literal("main"), RuleAction::kReturnToken, KW_MAIN},              // 9
-    {"var", literal("var"), RuleAction::kReturnToken, KW_VAR},                 // 10
-    {">=", literal(">="), RuleAction::kReturnToken, GE_OP},                    // 11
-    {"<=", literal("<="), RuleAction::kReturnToken, LE_OP},                    // 12
-    {"!=", literal("!="), RuleAction::kReturnToken, NE_OP},                    // 13
-    {">", literal(">"), RuleAction::kReturnToken, GT_OP},                      // 14
-    {"<", literal("<"), RuleAction::kReturnToken, LT_OP},                      // 15
-    {"=", literal("="), RuleAction::kReturnToken, '='},                        // 16
-    {"+", literal("+"), RuleAction::kReturnToken, '+'},                        // 17
-    {"-", literal("-"), RuleAction::kReturnToken, '-'},                        // 18
-    {"*", literal("*"), RuleAction::kReturnToken, '*'},                        // 19
-    {"(", literal("("), RuleAction::kReturnToken, '('},                        // 20
-    {")", literal(")"), RuleAction::kReturnToken, ')'},                        // 21
-    {";", literal(";"), RuleAction::kReturnToken, ';'},                        // 22
-    {",", literal(","), RuleAction::kReturnToken, ','},                        // 23
-    {"identifier", kIdentifier, RuleAction::kIdentifier, ID},                  // 24
-    {"number", one_or_more(kDigits), RuleAction::kNumber, NUM},                // 25
-    {"other byte", one(~bytes_of("\n")), RuleAction::kOtherByte, 0},           // 26
+    {"whitespace", one_or_more(kWhitespace), RuleAction::skip, 0},             // 1
+    {"begin", literal("begin"), RuleAction::return_token, KW_BEGIN},           // 2
+    {"end", literal("end"), RuleAction::return_token, KW_END},                 // 3
+    {"input", literal("input"), RuleAction::return_token, KW_INPUT},           // 4
+    {"output", literal("output"), RuleAction::return_token, KW_OUTPUT},        // 5
+    {"while", literal("while"), RuleAction::return_token, KW_WHILE},           // 6
+    {"do", literal("do"), RuleAction::return_token, KW_DO},                    // 7
+    {"function", literal("function"), RuleAction::return_token, KW_FUNCTION},  // 8
+    {"main", literal("main"), RuleAction::return_token, KW_MAIN},              // 9
+    {"var", literal("var"), RuleAction::return_token, KW_VAR},                 // 10
+    {">=", literal(">="), RuleAction::return_token, GE_OP},                    // 11
+    {"<=", literal("<="), RuleAction::return_token, LE_OP},                    // 12
+    {"!=", literal("!="), RuleAction::return_token, NE_OP},                    // 13
+    {">", literal(">"), RuleAction::return_token, GT_OP},                      // 14
+    {"<", literal("<"), RuleAction::return_token, LT_OP},                      // 15
+    {"=", literal("="), RuleAction::return_token, '='},                        // 16
+    {"+", literal("+"), RuleAction::return_token, '+'},                        // 17
+    {"-", literal("-"), RuleAction::return_token, '-'},                        // 18
+    {"*", literal("*"), RuleAction::return_token, '*'},                        // 19
+    {"(", literal("("), RuleAction::return_token, '('},                        // 20
+    {")", literal(")"), RuleAction::return_token, ')'},                        // 21
+    {";", literal(";"), RuleAction::return_token, ';'},                        // 22
+    {",", literal(","), RuleAction::return_token, ','},                        // 23
+    {"identifier", kIdentifier, RuleAction::identifier, ID},                   // 24
+    {"number", one_or_more(kDigits), RuleAction::number, NUM},                 // 25
+    {"other byte", one(~bytes_of("\n")), RuleAction::other_byte, 0},           // 26
 };
 inline constexpr int kTokenRuleCount = 26;
 static_assert(std::size(kTokenRules) == kTokenRuleCount);

@@ -20,22 +20,22 @@ namespace {
 // One symbol of a right side: an identifier, a number, a text (with its
 // argument count), or a token that carries no value.
 struct Sym {
-  enum Kind { kId, kNum, kText, kToken } kind;
+  enum class Kind { identifier, number, text, token } kind;
   const char* str;
   int32_t num;
   int32_t count;
 };
 Sym id(const char* name) {
-  return {Sym::kId, name, 0, 0};
+  return {Sym::Kind::identifier, name, 0, 0};
 }
 Sym num(int32_t value) {
-  return {Sym::kNum, nullptr, value, 0};
+  return {Sym::Kind::number, nullptr, value, 0};
 }
 Sym text(const char* str, int32_t count = 0) {
-  return {Sym::kText, str, 0, count};
+  return {Sym::Kind::text, str, 0, count};
 }
 Sym tok() {
-  return {Sym::kToken, nullptr, 0, 0};
+  return {Sym::Kind::token, nullptr, 0, 0};
 }
 
 // What yyerror writes for each message, in order.
@@ -85,7 +85,7 @@ class ActionsTest : public testing::Test {
     if (preset != nullptr) *preset = result;
     run_action(rule, &stack.back(), &result);
     for (std::size_t i = 0; i < rhs.size(); ++i) {
-      if (rhs[i].kind == Sym::kText) {
+      if (rhs[i].kind == Sym::Kind::text) {
         EXPECT_STREQ(stack[i + 1].text->text, rhs[i].str) << "right side changed";
       }
     }
@@ -112,20 +112,20 @@ class ActionsTest : public testing::Test {
   SemanticValue value_of(const Sym& sym) {
     SemanticValue value{};
     switch (sym.kind) {
-      case Sym::kId:
+      case Sym::Kind::identifier:
         value.id = sym.str;
         break;
-      case Sym::kNum:
+      case Sym::Kind::number:
         value.num = sym.num;
         break;
-      case Sym::kText: {
+      case Sym::Kind::text: {
         auto& stored = stored_.emplace_back(std::make_unique<TextRecord>());
         stored->count = sym.count;
         std::strcpy(stored->text, sym.str);
         value.text = stored.get();
         break;
       }
-      case Sym::kToken:
+      case Sym::Kind::token:
         value.num = -7;
         break;
     }

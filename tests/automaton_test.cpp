@@ -37,7 +37,9 @@ TEST(AutomatonConstruction, BuildsTheStatesOfATinyRuleSet) {
       {1, 0, 0, 0},  // "ab"
   };
   const uint8_t accepts[6] = {kNoAccept, kEndOfBufferAccept, kNoAccept, 2, 2, 1};
-  const uint8_t kinds[6] = {kStopping, kAtEndOfBuffer, kMatching, kMatching, kLooping, kStopping};
+  const StateKind kinds[6] = {StateKind::stopping, StateKind::at_end_of_buffer,
+                              StateKind::matching, StateKind::matching,
+                              StateKind::looping,  StateKind::stopping};
   for (int s = 0; s < 6; ++s) {
     SCOPED_TRACE("state " + std::to_string(s));
     for (int c = 0; c < 4; ++c) EXPECT_EQ(automaton->move(s, c), moves[s][c]) << "class " << c;
@@ -51,12 +53,12 @@ TEST(AutomatonConstruction, BuildsTheStatesOfATinyRuleSet) {
 // positions but behaves alike, so the two states merge into one that loops.
 TEST(AutomatonConstruction, MergesStatesThatBehaveAlike) {
   ByteSet letters = byte_range('a', 'z');
-  auto automaton = build({one(letters).then(letters | byte_range('0', '9'), Repeat::kAnyNumber)});
+  auto automaton = build({one(letters).then(letters | byte_range('0', '9'), Repeat::any_number)});
   ASSERT_EQ(automaton->error, nullptr);
   ASSERT_EQ(automaton->state_count, 4);
   int word = automaton->move(kStartState, automaton->byte_class[uint8_t{'q'}]);
   EXPECT_EQ(automaton->move(word, automaton->byte_class[uint8_t{'7'}]), word);
-  EXPECT_EQ(automaton->kind[word], kLooping);
+  EXPECT_EQ(automaton->kind[word], StateKind::looping);
   EXPECT_EQ(automaton->move(kStartState, automaton->byte_class[uint8_t{'7'}]), kDeadState);
 }
 
@@ -100,7 +102,7 @@ std::vector<Pattern> distinct_byte_rules() {
 INSTANTIATE_TEST_SUITE_P(
     Rules, AutomatonRefusal,
     testing::Values(RefusedRules{"NoRules", {}},
-                    RefusedRules{"EmptyMatch", {Pattern{}.then(bytes_of("a"), Repeat::kAnyNumber)}},
+                    RefusedRules{"EmptyMatch", {Pattern{}.then(bytes_of("a"), Repeat::any_number)}},
                     RefusedRules{"TooLong", {literal("abcdefghi")}},
                     RefusedRules{"TooManyClasses", distinct_byte_rules()}),
     [](const auto& info) { return std::string(info.param.name); });

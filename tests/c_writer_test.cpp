@@ -1,7 +1,5 @@
 #include "driver/c_writer.h"
 
-#include "diagnostics/exit_status.h"
-
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/exit_status.h"
 #include "translate/function_table.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "parser/engine.h"
 
-#include "diagnostics/channel.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/channel.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 

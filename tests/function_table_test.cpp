@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // About 12 MB, so every test gets a zeroed table of its own on the heap.

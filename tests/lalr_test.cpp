@@ -1,5 +1,4 @@
 #include "parser/lalr/lalr.h"
-#include "parser/lalr/source_grammar.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "parser/grammar.h"
+#include "parser/lalr/source_grammar.h"
 
 namespace {
 

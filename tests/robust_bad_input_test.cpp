@@ -73,7 +73,7 @@ std::string vostrel() {
   return VOSTREL_PROGRAM;
 }
 
-Outcome run(const std::string& source, Feed feed = Feed::kPath) {
+Outcome run(const std::string& source, Feed feed = Feed::path) {
   Invocation how;
   how.source = source;
   how.feed = feed;
@@ -87,7 +87,7 @@ Outcome run(const std::string& source, Feed feed = Feed::kPath) {
 // place here can accept (a ';' inside the statement ends it first, so that
 // statement is kept).
 
-enum class Place { kAlone, kBeforeProgram, kInsideStatement, kAfterProgram };
+enum class Place { alone, before_program, inside_statement, after_program };
 
 struct BytePlace {
   const char* name;
@@ -101,13 +101,13 @@ void PrintTo(const BytePlace& p, std::ostream* os) {
 std::string source_for(Place place, char byte) {
   const std::string b(1, byte);
   switch (place) {
-    case Place::kAlone:
+    case Place::alone:
       return b;
-    case Place::kBeforeProgram:
+    case Place::before_program:
       return b + "\n" + kProgram;
-    case Place::kInsideStatement:
+    case Place::inside_statement:
       return program_with_inside(b + " ");
-    case Place::kAfterProgram:
+    case Place::after_program:
       return kProgram + b + "\n";
   }
   return b;
@@ -119,19 +119,19 @@ struct Expected {
 };
 
 Expected expected_for(Place place, int byte) {
-  const bool newline_follows = place == Place::kBeforeProgram || place == Place::kAfterProgram;
+  const bool newline_follows = place == Place::before_program || place == Place::after_program;
   const bool white =
       byte == ' ' || byte == '\t' || byte == '\n' || (byte == '\r' && newline_follows);
   const bool ends_source = byte == 0 || byte >= 128;
   switch (place) {
-    case Place::kAlone:
+    case Place::alone:
       return {kParseError, &kNothingC};
-    case Place::kBeforeProgram:
+    case Place::before_program:
       return white ? Expected{"", &kProgramC} : Expected{kParseError, &kNothingC};
-    case Place::kInsideStatement:
+    case Place::inside_statement:
       if (white) return {"", &kProgramC};
       return {kParseError, byte == ';' ? &kOneStatementC : &kNoStatementsC};
-    case Place::kAfterProgram:
+    case Place::after_program:
       return white || ends_source ? Expected{"", &kProgramC} : Expected{kParseError, &kProgramC};
   }
   return {};
@@ -153,10 +153,10 @@ TEST_P(EveryByte, GivesTheOutcomeOfItsClass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, EveryByte,
-                         testing::Values(BytePlace{"alone", Place::kAlone},
-                                         BytePlace{"before_program", Place::kBeforeProgram},
-                                         BytePlace{"inside_statement", Place::kInsideStatement},
-                                         BytePlace{"after_program", Place::kAfterProgram}),
+                         testing::Values(BytePlace{"alone", Place::alone},
+                                         BytePlace{"before_program", Place::before_program},
+                                         BytePlace{"inside_statement", Place::inside_statement},
+                                         BytePlace{"after_program", Place::after_program}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -248,7 +248,7 @@ const std::string kUndeclaredCall = "/*Undeclared function in function call\n\t\
 
 // clang-format off
 std::vector<Row> rows() {
-  const auto path = Feed::kPath;
+  const auto path = Feed::path;
   return {
       {"crlf_line_ends", [] { return replace_all(kProgram, "\n", "\r\n"); }, path, nullptr,
        0, "", "", {kProgramC}, true},
@@ -257,14 +257,14 @@ std::vector<Row> rows() {
       {"cr_at_end_of_file", [] { return kProgram + "\r"; }, path, nullptr,
        0, kParseError, "", {kProgramC}, true},
       {"pipe_longer_than_its_buffer",
-       [] { return replace_all(kProgram, "\n", repeated(" \t", 20000) + "\n"); }, Feed::kPipe, nullptr,
+       [] { return replace_all(kProgram, "\n", repeated(" \t", 20000) + "\n"); }, Feed::pipe, nullptr,
        0, "", "", {kProgramC}, true},
-      {"pipe_with_syntax_error", [] { return program_with_inside("$"); }, Feed::kPipe, nullptr,
+      {"pipe_with_syntax_error", [] { return program_with_inside("$"); }, Feed::pipe, nullptr,
        0, kParseError, "", {kNoStatementsC}, true},
-      {"terminal_lines_then_eof", [] { return kProgram; }, Feed::kTerminal, nullptr,
+      {"terminal_lines_then_eof", [] { return kProgram; }, Feed::terminal, nullptr,
        0, "", "", {kProgramC}, true},
       {"terminal_eof_inside_function", [] { return kProgram.substr(0, kProgram.find("  x = ")); },
-       Feed::kTerminal, nullptr,
+       Feed::terminal, nullptr,
        0, kParseError, "", {kNoStatementsC}, true},
       {"identifier_of_107_bytes", [] { return call_named(107); }, path, nullptr,
        0, kUndeclaredCall, "", {"x = 0/*Undeclared function in function call*/; \n"}, false},

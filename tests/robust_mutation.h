@@ -15,19 +15,19 @@
 namespace robust {
 
 enum class Mutation {
-  kWrongToken,
-  kDropToken,
-  kExtraToken,
-  kSwapTokens,
-  kDoubleEquals,
-  kUndeclaredName,
-  kWrongArity,
-  kDeepNesting,
-  kForeignByte,
-  kCutShort,
+  wrong_token,
+  drop_token,
+  extra_token,
+  swap_tokens,
+  double_equals,
+  undeclared_name,
+  wrong_arity,
+  deep_nesting,
+  foreign_byte,
+  cut_short,
   // These two need the function ranges of the unmutated program.
-  kDuplicateFunction,
-  kLongList,
+  duplicate_function,
+  long_list,
 };
 inline constexpr int kMutationCount = 12;
 
@@ -118,44 +118,44 @@ inline void apply(Program& p, Mutation m, Random& r) {
   const size_t i = r.below(t.size());
   std::vector<size_t> at;
   switch (m) {
-    case Mutation::kWrongToken:
+    case Mutation::wrong_token:
       t[i] = any_token(r);
       return;
-    case Mutation::kDropToken:
+    case Mutation::drop_token:
       t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
       return;
-    case Mutation::kExtraToken:
+    case Mutation::extra_token:
       insert(t, i, {any_token(r)});
       return;
-    case Mutation::kSwapTokens:
+    case Mutation::swap_tokens:
       if (i + 1 < t.size()) std::swap(t[i], t[i + 1]);
       return;
-    case Mutation::kDoubleEquals:
+    case Mutation::double_equals:
       at = places(t, [&](size_t k) { return t[k] == "="; });
       if (!at.empty()) insert(t, r.pick(at) + 1, {"="});
       return;
-    case Mutation::kUndeclaredName:
+    case Mutation::undeclared_name:
       at = places(t, [&](size_t k) { return is_variable_name(t[k]); });
       if (!at.empty()) t[r.pick(at)] = "u" + std::to_string(r.below(3));
       return;
-    case Mutation::kWrongArity:
+    case Mutation::wrong_arity:
       at = places(t, [&](size_t k) { return is_call_at(t, k); });
       if (!at.empty()) change_arity(t, r.pick(at));
       return;
-    case Mutation::kDeepNesting:
+    case Mutation::deep_nesting:
       at = places(t, [&](size_t k) {
         return k > 0 && k + 1 < t.size() && (t[k - 1] == "=" || t[k - 1] == "+" || t[k - 1] == "*");
       });
       if (!at.empty()) nest_deeply(t, r.pick(at), r);
       return;
-    case Mutation::kForeignByte:
+    case Mutation::foreign_byte:
       if (r.chance(50)) return insert(t, i, {std::string(1, static_cast<char>(r.below(256)))});
       t[i].insert(r.below(t[i].size() + 1), 1, static_cast<char>(r.below(256)));
       return;
-    case Mutation::kCutShort:
+    case Mutation::cut_short:
       t.resize(i);
       return;
-    case Mutation::kDuplicateFunction:
+    case Mutation::duplicate_function:
       if (!p.functions.empty()) {
         const Program::Function& f = r.pick(p.functions);
         insert(t, f.end,
@@ -163,7 +163,7 @@ inline void apply(Program& p, Mutation m, Random& r) {
                       t.begin() + static_cast<std::ptrdiff_t>(f.end)));
       }
       return;
-    case Mutation::kLongList:
+    case Mutation::long_list:
       if (!p.functions.empty()) lengthen_list(p, r);
       return;
   }
@@ -175,7 +175,7 @@ inline std::vector<Mutation> mutate(Program& p, Random& r) {
   const size_t count = 1 + r.below(3);
   for (size_t k = 0; k < count; ++k)
     chosen.push_back(static_cast<Mutation>(r.below(kMutationCount)));
-  const auto structural = [](Mutation m) { return m >= Mutation::kDuplicateFunction; };
+  const auto structural = [](Mutation m) { return m >= Mutation::duplicate_function; };
   std::stable_partition(chosen.begin(), chosen.end(), structural);
   while (chosen.size() > 1 && structural(chosen[1])) chosen.erase(chosen.begin() + 1);
   for (Mutation m : chosen) apply(p, m, r);

@@ -85,11 +85,11 @@ inline constexpr std::array<std::string_view, 5> kScannerFailures = {
     "fatal flex scanner internal error--no action found",
 };
 
-enum class Feed { kPath, kPipe, kTerminal };
+enum class Feed { path, pipe, terminal };
 
 struct Invocation {
   std::string source;
-  Feed feed = Feed::kPath;
+  Feed feed = Feed::path;
   // Runs in the working directory after the sentinel is placed, before vostrel.
   std::function<void(const fs::path&)> prepare;
   std::chrono::milliseconds deadline{60000};
@@ -182,8 +182,8 @@ inline Channel open_terminal() {
 }
 
 inline Channel open_channel(Feed feed) {
-  if (feed == Feed::kTerminal) return open_terminal();
-  if (feed == Feed::kPath) return {open("/dev/null", O_RDONLY), -1};
+  if (feed == Feed::terminal) return open_terminal();
+  if (feed == Feed::path) return {open("/dev/null", O_RDONLY), -1};
   int fds[2];
   if (pipe(fds) != 0) return {};
   return {fds[0], fds[1]};
@@ -228,7 +228,7 @@ inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
   Workspace work;
   const fs::path& dir = work.path();
   write_file(dir / "output.c", kSentinel);
-  if (how.feed == Feed::kPath) write_file(dir / "input.src", how.source);
+  if (how.feed == Feed::path) write_file(dir / "input.src", how.source);
   if (how.prepare) how.prepare(dir);
 
   Outcome outcome;
@@ -237,16 +237,16 @@ inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
   signal(SIGPIPE, SIG_IGN);
   const auto until = std::chrono::steady_clock::now() + how.deadline;
   const pid_t child = fork();
-  if (child == 0) exec_vostrel(program, dir, channel, how.feed == Feed::kPath);
+  if (child == 0) exec_vostrel(program, dir, channel, how.feed == Feed::path);
   close(channel.child_stdin);
-  if (how.feed == Feed::kPipe) {
+  if (how.feed == Feed::pipe) {
     feed_bytes(channel.parent_end, how.source, until);
     close(channel.parent_end);
-  } else if (how.feed == Feed::kTerminal) {
+  } else if (how.feed == Feed::terminal) {
     type_at_terminal(channel.parent_end, how.source, until);
   }
   if (child > 0) await(child, until, outcome);
-  if (how.feed == Feed::kTerminal) close(channel.parent_end);
+  if (how.feed == Feed::terminal) close(channel.parent_end);
 
   outcome.out = read_file(dir / ".stdout");
   outcome.err = read_file(dir / ".stderr");

@@ -210,8 +210,7 @@ std::string random_text(unsigned seed) {
     } else {
       text += kPieces[piece];
       // Words stay apart, so no identifier outgrows its slot.
-      if (std::isalpha(static_cast<unsigned char>(kPieces[piece][0])))
-        text += " \n;\r"[next() % 4];
+      if (std::isalpha(static_cast<unsigned char>(kPieces[piece][0]))) text += " \n;\r"[next() % 4];
     }
   }
   return text;
