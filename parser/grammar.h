@@ -1,13 +1,14 @@
 // The source language's grammar as data: its terminals with their token
-// codes, its nonterminals and its 45 numbered rules. The table construction,
+// codes, its nonterminals and its numbered rules. The table construction,
 // the parse engine and the tests all read these rows; nothing else spells the
 // grammar out.
 //
 // Symbols are small integers: the terminals first, with end of input as 0,
 // then the nonterminals. A right side is padded with end_of_input, which no
-// rule names, so the first padding entry ends it. Rule numbers run from 1 to
-// 45 as the rest of the system names them; rule 0 is the start rule that the
-// table construction adds (program followed by end of input).
+// rule names, so the first padding entry ends it. Rules are numbered from 1
+// in the order of their rows, as the rest of the system names them; rule 0 is
+// the start rule that the table construction adds (program followed by end
+// of input).
 #pragma once
 
 #include <array>
@@ -31,22 +32,23 @@ enum Symbol : int8_t {
 // clang-format on
 
 inline constexpr int kSymbolCount = symbol_count;
-inline constexpr int kTerminalCount = comma + 1;
+// The nonterminals start with program, right after the last terminal.
+inline constexpr int kTerminalCount = program;
 inline constexpr int kNonterminalCount = kSymbolCount - kTerminalCount;
-inline constexpr int kRuleCount = 45;
 inline constexpr int kMaxRuleLength = 14;
 
 // What the LALR(1) construction must find for this grammar; the build stops
-// when it finds anything else. The nine conflicts are those of rules 23, 24
-// and 26 against '+', '-' and '*', settled as reductions by precedence.
+// when it finds anything else. The only conflicts are those of an operator
+// rule against an operator token, each settled by precedence as a reduction.
 inline constexpr int kStateCount = 90;
 inline constexpr int kReduceOnlyStates = 32;
 inline constexpr int kPrecedenceConflicts = 9;
 // The class of a token code that names no terminal: no state shifts it.
 inline constexpr int kUndefinedTerminal = kTerminalCount;
 
-// Every precedence level above 0 is left-associative; '+', '-' and '*'
-// share level 1, and rules 23, 24 and 26 take the level of their operator.
+// The operators are the terminals with a precedence level above 0; every
+// such level is left-associative. A rule whose right side holds an operator
+// is an operator rule and takes that operator's level.
 struct TerminalRow {
   Symbol symbol;
   int code;
@@ -181,12 +183,25 @@ inline constexpr RuleRow kRules[] = {
     /* 45 */ {loop_body, {stmt, semicolon}, kAction},
 };
 // clang-format on
-static_assert(std::size(kRules) == kRuleCount);
+inline constexpr int kRuleCount = static_cast<int>(std::size(kRules));
 
 constexpr int rhs_length(const RuleRow& rule) {
   int n = 0;
   while (n < kMaxRuleLength && rule.rhs[n] != end_of_input) ++n;
   return n;
+}
+
+constexpr bool is_operator(int terminal) {
+  return terminal > end_of_input && terminal < kTerminalCount &&
+         kTerminals[terminal].precedence > 0;
+}
+
+// Rule r, counted from 1 as the rows are.
+constexpr bool is_operator_rule(int rule) {
+  const RuleRow& row = kRules[rule - 1];
+  for (int k = 0; k < rhs_length(row); ++k)
+    if (is_operator(row.rhs[k])) return true;
+  return false;
 }
 
 // Per rule number, 0 being the start rule: what the engine needs at a

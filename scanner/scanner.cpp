@@ -87,19 +87,19 @@ int Scanner::lex() {
     if (rule < 1 || rule > kTokenRuleCount) fatal_error(kNoActionFound);
     const TokenRule& matched = kTokenRules[rule - 1];
     switch (matched.action) {
-      case RuleAction::skip:  // rule 1: whitespace
+      case RuleAction::skip:  // whitespace
         continue;
-      case RuleAction::return_token:  // rules 2 to 23: keywords, operators, punctuation
+      case RuleAction::return_token:  // keywords, operators, punctuation
         return matched.token;
-      case RuleAction::identifier:  // rule 24
+      case RuleAction::identifier:
         value.id = identifiers->install(text, static_cast<size_t>(leng));
         if (!value.id)
           fatal_error(leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
         return ID;
-      case RuleAction::number:  // rule 25
+      case RuleAction::number:
         value.num = number_value(text, leng);
         return NUM;
-      case RuleAction::other_byte:  // rule 26
+      case RuleAction::other_byte:
         return static_cast<signed char>(text[0]);
     }
     fatal_error(kNoActionFound);

@@ -20,11 +20,26 @@ enum class RuleAction : uint8_t {
   other_byte,    // return the byte read as a signed 8-bit number
 };
 
+// What a token is to a reader of the language. The arithmetic operators are
+// the tokens that take a precedence in the grammar; everything that lists
+// tokens by kind (tests, the fuzzing dictionary, reports) reads it here.
+enum class TokenGroup : uint8_t {
+  layout,       // dropped between tokens
+  keyword,      // a reserved word
+  comparison,   // a loop condition's operator
+  arithmetic,   // an operator of expressions
+  punctuation,  // the other characters of the grammar
+  name,         // identifiers
+  number,       // decimal numbers
+  other,        // any other byte
+};
+
 struct TokenRule {
-  const char* shown;  // for listings and test names
+  const char* shown;  // the spelling of a fixed token; a description otherwise
   Pattern pattern;
   RuleAction action;
   int token;
+  TokenGroup group;
 };
 
 inline constexpr ByteSet kWhitespace = bytes_of(" \t\n");
@@ -32,36 +47,40 @@ inline constexpr ByteSet kLetters = byte_range('A', 'Z') | byte_range('a', 'z');
 inline constexpr ByteSet kDigits = byte_range('0', '9');
 inline constexpr Pattern kIdentifier = one(kLetters).then(kLetters | kDigits, Repeat::any_number);
 
+// A token of one fixed spelling, returned as `token`.
+constexpr TokenRule fixed(const char* spelling, int token, TokenGroup group) {
+  return {spelling, literal(spelling), RuleAction::return_token, token, group};
+}
+
 inline constexpr TokenRule kTokenRules[] = {
-    {"whitespace", one_or_more(kWhitespace), RuleAction::skip, 0},             // 1
-    {"begin", literal("begin"), RuleAction::return_token, KW_BEGIN},           // 2
-    {"end", literal("end"), RuleAction::return_token, KW_END},                 // 3
-    {"input", literal("input"), RuleAction::return_token, KW_INPUT},           // 4
-    {"output", literal("output"), RuleAction::return_token, KW_OUTPUT},        // 5
-    {"while", literal("while"), RuleAction::return_token, KW_WHILE},           // 6
-    {"do", literal("do"), RuleAction::return_token, KW_DO},                    // 7
-    {"function", literal("function"), RuleAction::return_token, KW_FUNCTION},  // 8
-    {"main", literal("main"), RuleAction::return_token, KW_MAIN},              // 9
-    {"var", literal("var"), RuleAction::return_token, KW_VAR},                 // 10
-    {">=", literal(">="), RuleAction::return_token, GE_OP},                    // 11
-    {"<=", literal("<="), RuleAction::return_token, LE_OP},                    // 12
-    {"!=", literal("!="), RuleAction::return_token, NE_OP},                    // 13
-    {">", literal(">"), RuleAction::return_token, GT_OP},                      // 14
-    {"<", literal("<"), RuleAction::return_token, LT_OP},                      // 15
-    {"=", literal("="), RuleAction::return_token, '='},                        // 16
-    {"+", literal("+"), RuleAction::return_token, '+'},                        // 17
-    {"-", literal("-"), RuleAction::return_token, '-'},                        // 18
-    {"*", literal("*"), RuleAction::return_token, '*'},                        // 19
-    {"(", literal("("), RuleAction::return_token, '('},                        // 20
-    {")", literal(")"), RuleAction::return_token, ')'},                        // 21
-    {";", literal(";"), RuleAction::return_token, ';'},                        // 22
-    {",", literal(","), RuleAction::return_token, ','},                        // 23
-    {"identifier", kIdentifier, RuleAction::identifier, ID},                   // 24
-    {"number", one_or_more(kDigits), RuleAction::number, NUM},                 // 25
-    {"other byte", one(~bytes_of("\n")), RuleAction::other_byte, 0},           // 26
+    {"whitespace", one_or_more(kWhitespace), RuleAction::skip, 0, TokenGroup::layout},
+    fixed("begin", KW_BEGIN, TokenGroup::keyword),
+    fixed("end", KW_END, TokenGroup::keyword),
+    fixed("input", KW_INPUT, TokenGroup::keyword),
+    fixed("output", KW_OUTPUT, TokenGroup::keyword),
+    fixed("while", KW_WHILE, TokenGroup::keyword),
+    fixed("do", KW_DO, TokenGroup::keyword),
+    fixed("function", KW_FUNCTION, TokenGroup::keyword),
+    fixed("main", KW_MAIN, TokenGroup::keyword),
+    fixed("var", KW_VAR, TokenGroup::keyword),
+    fixed(">=", GE_OP, TokenGroup::comparison),
+    fixed("<=", LE_OP, TokenGroup::comparison),
+    fixed("!=", NE_OP, TokenGroup::comparison),
+    fixed(">", GT_OP, TokenGroup::comparison),
+    fixed("<", LT_OP, TokenGroup::comparison),
+    fixed("=", '=', TokenGroup::punctuation),
+    fixed("+", '+', TokenGroup::arithmetic),
+    fixed("-", '-', TokenGroup::arithmetic),
+    fixed("*", '*', TokenGroup::arithmetic),
+    fixed("(", '(', TokenGroup::punctuation),
+    fixed(")", ')', TokenGroup::punctuation),
+    fixed(";", ';', TokenGroup::punctuation),
+    fixed(",", ',', TokenGroup::punctuation),
+    {"identifier", kIdentifier, RuleAction::identifier, ID, TokenGroup::name},
+    {"number", one_or_more(kDigits), RuleAction::number, NUM, TokenGroup::number},
+    {"other byte", one(~bytes_of("\n")), RuleAction::other_byte, 0, TokenGroup::other},
 };
-inline constexpr int kTokenRuleCount = 26;
-static_assert(std::size(kTokenRules) == kTokenRuleCount);
+inline constexpr int kTokenRuleCount = static_cast<int>(std::size(kTokenRules));
 
 inline constexpr auto kTokenPatterns = [] {
   std::array<Pattern, kTokenRuleCount> patterns;
@@ -71,9 +90,23 @@ inline constexpr auto kTokenPatterns = [] {
 
 inline constexpr Automaton kTokenAutomaton = build_automaton(kTokenPatterns);
 
+// The figures of the automaton that the rows above give, checked here when
+// the program is compiled. The byte classes: NUL, the other bytes, space and
+// tab, newline, one for each operator and punctuation character, the digits,
+// one for each letter that a keyword uses, and the remaining letters. The
+// states are counted after minimisation, the dead and end-of-buffer states
+// included.
+inline constexpr int kByteClassCount = 36;
+inline constexpr int kAutomatonStateCount = 62;
+
+// The figures found are template arguments, so that when the rows change the
+// compiler names all of them: "AutomatonFigures<classes, states>".
+template <int kClassesFound, int kStatesFound>
+struct AutomatonFigures {
+  static_assert(kClassesFound == kByteClassCount && kStatesFound == kAutomatonStateCount,
+                "the token rows give other figures than kByteClassCount, kAutomatonStateCount");
+};
+
 static_assert(kTokenAutomaton.error == nullptr);
-// NUL, the other bytes, space and tab, newline, the eleven operator and
-// punctuation characters, the digits, the 19 letters of the keywords, and the
-// remaining letters.
-static_assert(kTokenAutomaton.class_count == 36);
+static_assert(sizeof(AutomatonFigures<kTokenAutomaton.class_count, kTokenAutomaton.state_count>));
 static_assert(kTokenAutomaton.data_nul_class == kTokenAutomaton.byte_class[0x01]);

@@ -25,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CapacityCase{16384, 32768}, CapacityCase{1u << 29, 1u << 30},
                     CapacityCase{1u << 30, (1u << 30) + (1u << 27)},
                     CapacityCase{1719926784, 1934917632},  // the last step that fits
-                    CapacityCase{1934917632, 0}, CapacityCase{0, 0}));
+                    CapacityCase{1934917632, 0}, CapacityCase{0, 0}),
+    [](const auto& info) { return "From" + std::to_string(info.param.before); });
 
 struct ReadCase {
   const char* name;

@@ -1,42 +1,83 @@
 // Build step: computes the LALR(1) tables of the source grammar, checks them
-// against the figures stated in parser/grammar.h, and writes them as constant arrays
-// into the header named by the first argument. Any other conflict or count
-// stops the build here, so the translator never runs on tables it was not
-// designed for, and it pays nothing at start-up for its tables.
+// against the figures stated in parser/grammar.h, and writes them as
+// constant arrays into the header named by the first argument. Any other
+// figure or conflict stops the build here, so the translator never runs on
+// tables it was not designed for, and it pays nothing at start-up for them.
 #include <cstdio>
 #include <string>
 
 #include "parser/grammar.h"
 #include "parser/lalr/lalr.h"
 #include "parser/lalr/source_grammar.h"
+#include "scanner/token_rules.h"
 
 namespace {
 
-// An operator is a terminal with a precedence level; an operator rule is one
-// whose right side holds an operator, and takes its level.
-bool is_operator(int terminal) {
-  return terminal > 0 && terminal < grammar::kTerminalCount &&
-         grammar::kTerminals[terminal].precedence > 0;
+using grammar::is_operator;
+using grammar::is_operator_rule;
+
+// The token rows and the grammar's terminal rows name the same operators.
+constexpr bool operators_agree() {
+  for (const TokenRule& rule : kTokenRules) {
+    if (rule.action != RuleAction::return_token) continue;
+    bool marked = rule.group == TokenGroup::arithmetic;
+    if (marked != is_operator(grammar::token_class(rule.token))) return false;
+  }
+  for (const grammar::TerminalRow& t : grammar::kTerminals) {
+    if (!is_operator(t.symbol)) continue;
+    bool found = false;
+    for (const TokenRule& rule : kTokenRules)
+      found = found || (rule.token == t.code && rule.group == TokenGroup::arithmetic);
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(operators_agree(), "an operator marked in one set of rows and not in the other");
+
+bool is_operator_conflict(const LalrConflict& c) {
+  return c.resolved && c.kind == ConflictKind::shift_reduce && is_operator(c.terminal) &&
+         is_operator_rule(c.rule);
 }
 
-bool is_operator_rule(int rule) {
-  const grammar::RuleRow& row = grammar::kRules[rule - 1];
-  for (int k = 0; k < grammar::rhs_length(row); ++k)
-    if (is_operator(row.rhs[k])) return true;
+struct Figure {
+  const char* name;
+  int expected;
+  int found;
+};
+
+// Every figure at once, so that a change of the grammar shows all it moved.
+bool report_figures(const LalrTables& t) {
+  int operator_conflicts = 0;
+  for (const LalrConflict& c : t.conflicts) operator_conflicts += is_operator_conflict(c);
+  const int other_conflicts = static_cast<int>(t.conflicts.size()) - operator_conflicts;
+  const Figure figures[] = {
+      {"states", grammar::kStateCount, t.state_count()},
+      {"reduce-only states", grammar::kReduceOnlyStates, t.reduce_only_count()},
+      {"operator conflicts settled by precedence", grammar::kPrecedenceConflicts,
+       operator_conflicts},
+      {"other conflicts", 0, other_conflicts},
+  };
+  bool agree = true;
+  for (const Figure& f : figures) agree = agree && f.expected == f.found;
+  if (agree) return true;
+  std::fprintf(stderr, "gen_tables: the source grammar's tables differ from parser/grammar.h\n");
+  std::fprintf(stderr, "  %-42s %8s %8s\n", "figure", "expected", "found");
+  for (const Figure& f : figures)
+    std::fprintf(stderr, "  %-42s %8d %8d%s\n", f.name, f.expected, f.found,
+                 f.expected == f.found ? "" : "  <--");
+  std::fprintf(stderr, "conflicts:\n");
+  for (const LalrConflict& c : t.conflicts)
+    std::fprintf(stderr, "  state %d on %s: %s, rule %d against %s %d, %s\n", c.state,
+                 t.names[c.terminal].c_str(),
+                 c.kind == ConflictKind::shift_reduce ? "shift/reduce" : "reduce/reduce", c.rule,
+                 c.kind == ConflictKind::shift_reduce ? "shift to state" : "rule", c.other,
+                 c.resolved ? "settled by precedence" : "unsettled");
   return false;
 }
 
-// Empty when the tables are the designed ones; otherwise what is wrong.
-std::string check_tables(const LalrTables& t) {
-  if (t.state_count() != grammar::kStateCount) return std::to_string(t.state_count()) + " states";
-  if (t.reduce_only_count() != grammar::kReduceOnlyStates)
-    return std::to_string(t.reduce_only_count()) + " reduce-only states";
-  for (const LalrConflict& c : t.conflicts)
-    if (!c.resolved || c.kind != ConflictKind::shift_reduce || !is_operator(c.terminal) ||
-        !is_operator_rule(c.rule))
-      return "a conflict other than an operator's, in state " + std::to_string(c.state);
-  if (static_cast<int>(t.conflicts.size()) != grammar::kPrecedenceConflicts)
-    return std::to_string(t.conflicts.size()) + " conflicts";
+// Empty when the tables have the shape the engine relies on; otherwise what
+// is wrong.
+std::string check_shape(const LalrTables& t) {
   for (int entry : t.action)
     if (entry < 0 && entry != kAcceptEntry) return "a state that reduces by two rules";
   int after_program = t.goto_at(0, grammar::program);
@@ -97,7 +138,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   LalrTables tables = build_lalr_tables(source_grammar());
-  std::string problem = check_tables(tables);
+  if (!report_figures(tables)) {
+    std::fprintf(stderr, "%s", tables.dump().c_str());
+    return 1;
+  }
+  std::string problem = check_shape(tables);
   if (!problem.empty()) {
     std::fprintf(stderr, "gen_tables: the source grammar gives %s\n%s", problem.c_str(),
                  tables.dump().c_str());
