@@ -94,8 +94,8 @@ struct Replay {
     r->value = t.value;
     return t.code;
   }
-  static void reduce(void*, int, const SemanticValue*, SemanticValue*) {}
-  static void report(void*, const char*) {}
+  static void reduce(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*) {}
+  static void report(void*, const char*, const SourceSpan&) {}
 };
 
 void BM_ParseTokens(benchmark::State& state) {
@@ -105,7 +105,8 @@ void BM_ParseTokens(benchmark::State& state) {
   for (int code; (code = s.scanner.lex()) > 0;) tokens.push_back({code, s.scanner.value});
   for (auto _ : state) {
     Replay replay{&tokens};
-    ParseHooks hooks{&replay, Replay::read, &replay.value, Replay::reduce, Replay::report, nullptr};
+    ParseHooks hooks{&replay,        Replay::read,   &replay.value, nullptr,
+                     Replay::reduce, Replay::report, nullptr};
     if (run_parser(hooks) != kParseAccepted) state.SkipWithError("the program was not accepted");
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
@@ -120,7 +121,9 @@ void BM_ScanAndParse(benchmark::State& state) {
   std::string bytes = program(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     MemoryScanner s(bytes);
-    ParseHooks hooks{&s, scan_token, &s.scanner.value, Replay::reduce, Replay::report, nullptr};
+    ParseHooks hooks{
+        &s,     scan_token, &s.scanner.value, &s.scanner.location, Replay::reduce, Replay::report,
+        nullptr};
     if (run_parser(hooks) != kParseAccepted) state.SkipWithError("the program was not accepted");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

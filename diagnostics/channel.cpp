@@ -2,6 +2,15 @@
 
 #include <cstdio>
 
+namespace {
+int reported = 0;
+}
+
 void yyerror(const char* message) {
+  ++reported;
   std::printf("/*%s\n\t\t*/", message);
+}
+
+int diagnostics_reported() {
+  return reported;
 }

@@ -7,3 +7,6 @@
 // Writes the message to standard output as the C comment "/*%s\n\t\t*/",
 // with nothing after it: consecutive diagnostics share a line.
 void yyerror(const char* message);
+
+// How many diagnostics yyerror has written in this run.
+int diagnostics_reported();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "diagnostics/located.h"
+
 void fatal_exit(int status, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
@@ -12,6 +14,10 @@ void fatal_exit(int status, const char* format, ...) {
   std::exit(status);
 }
 
+// With the located channel on, the message is given there, at the token
+// being read or the construct being recorded, instead of as a bare line.
 void fatal_error(const char* message) {
+  if (located.focus != nullptr) located.report(Severity::error, *located.focus, message);
+  if (located.enabled) std::exit(kExitFatal);
   fatal_exit(kExitFatal, "%s\n", message);
 }

@@ -10,5 +10,6 @@
 [[noreturn]] [[gnu::format(printf, 2, 3)]] void fatal_exit(int status, const char* format, ...);
 
 // The scanner's and the translation limits' form: the message and a newline
-// on standard error, exit status kExitFatal.
+// on standard error, exit status kExitFatal; with the located channel on,
+// the message is located there instead.
 [[noreturn]] void fatal_error(const char* message);

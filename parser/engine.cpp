@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "diagnostics/channel.h"
+#include "diagnostics/located.h"
 #include "parser/grammar.h"
 #include "parser/parse_tables.h"
 #include "scanner/scanner.h"
@@ -30,9 +32,11 @@ constexpr int kNoLookahead = -1;
 struct ParseStacks {
   int16_t initial_states[kInitialStackCapacity];
   SemanticValue initial_values[kInitialStackCapacity];
+  SourceSpan initial_spans[kInitialStackCapacity];
   int16_t* states = initial_states;
   SemanticValue* values = initial_values;
-  void* grown = nullptr;  // values, then states, in one block
+  SourceSpan* spans = initial_spans;
+  void* grown = nullptr;  // spans, values, then states, in one block
   int capacity = kInitialStackCapacity;
   int depth = 0;
 
@@ -46,6 +50,7 @@ struct Parse {
   const ParseHooks& hooks;
   ParseStacks stacks;
   int lookahead = kNoLookahead;
+  SourceSpan lookahead_span{};  // of the token read last
 };
 
 void* allocate(const ParseHooks& hooks, std::size_t bytes) {
@@ -58,15 +63,19 @@ bool grow(Parse& p) {
   ParseStacks& s = p.stacks;
   if (s.capacity >= kMaxStackCapacity) return false;
   int capacity = std::min(2 * s.capacity, kMaxStackCapacity);
+  std::size_t span_bytes = sizeof(SourceSpan) * capacity;
   std::size_t value_bytes = sizeof(SemanticValue) * capacity;
-  void* block = allocate(p.hooks, value_bytes + sizeof(int16_t) * capacity);
+  void* block = allocate(p.hooks, span_bytes + value_bytes + sizeof(int16_t) * capacity);
   if (block == nullptr) return false;
-  auto* values = static_cast<SemanticValue*>(block);
-  auto* states = reinterpret_cast<int16_t*>(static_cast<char*>(block) + value_bytes);
+  auto* spans = static_cast<SourceSpan*>(block);
+  auto* values = reinterpret_cast<SemanticValue*>(static_cast<char*>(block) + span_bytes);
+  auto* states = reinterpret_cast<int16_t*>(static_cast<char*>(block) + span_bytes + value_bytes);
+  std::memcpy(spans, s.spans, sizeof(SourceSpan) * s.depth);
   std::memcpy(values, s.values, sizeof(SemanticValue) * s.depth);
   std::memcpy(states, s.states, sizeof(int16_t) * s.depth);
   std::free(s.grown);
   s.grown = block;
+  s.spans = spans;
   s.values = values;
   s.states = states;
   s.capacity = capacity;
@@ -74,17 +83,25 @@ bool grow(Parse& p) {
 }
 
 // False when the stacks are full and cannot grow.
-bool push(Parse& p, int state, SemanticValue value) {
+bool push(Parse& p, int state, SemanticValue value, const SourceSpan& span) {
   ParseStacks& s = p.stacks;
   s.states[s.depth] = static_cast<int16_t>(state);
   s.values[s.depth] = value;
+  s.spans[s.depth] = span;
   ++s.depth;
   return s.depth < s.capacity || grow(p);
 }
 
 bool shift(Parse& p, int state) {
   if (p.lookahead != grammar::end_of_input) p.lookahead = kNoLookahead;
-  return push(p, state, *p.hooks.token_value);
+  return push(p, state, *p.hooks.token_value, p.lookahead_span);
+}
+
+// A symbol stands from the start of its first token to the end of its last;
+// an empty one stands, empty, where the symbol before it ends.
+SourceSpan span_of(const SourceSpan* top, int length) {
+  if (length == 0) return end_of(top[0]);
+  return join(top[1 - length], top[0]);
 }
 
 bool reduce(Parse& p, int rule) {
@@ -92,24 +109,31 @@ bool reduce(Parse& p, int rule) {
   ParseStacks& s = p.stacks;
   int length = kRuleShape.length[rule];
   SemanticValue* top = &s.values[s.depth - 1];
+  const SourceSpan* spans = &s.spans[s.depth - 1];
   SemanticValue result{};
   if (length > 0) result = top[1 - length];
-  p.hooks.reduce(p.hooks.context, rule, top, &result);
+  SourceSpan span = span_of(spans, length);
+  p.hooks.reduce(p.hooks.context, rule, top, spans, &result);
   s.depth -= length;
   int below = s.states[s.depth - 1];
   int next = parse_tables::kGoto[below][kRuleShape.lhs[rule] - grammar::kTerminalCount];
-  return push(p, next, result);
+  return push(p, next, result, span);
+}
+
+int read_lookahead(Parse& p) {
+  int code = p.hooks.read_token(p.hooks.context);
+  if (p.hooks.token_span != nullptr) p.lookahead_span = *p.hooks.token_span;
+  return grammar::token_class(code);
 }
 
 int action_for_lookahead(Parse& p, int state) {
-  if (p.lookahead == kNoLookahead)
-    p.lookahead = grammar::token_class(p.hooks.read_token(p.hooks.context));
+  if (p.lookahead == kNoLookahead) p.lookahead = read_lookahead(p);
   if (p.lookahead == grammar::kUndefinedTerminal) return 0;
   return parse_tables::kAction[state][p.lookahead];
 }
 
 int report(Parse& p, const char* message, int result) {
-  p.hooks.report(p.hooks.context, message);
+  p.hooks.report(p.hooks.context, message, p.lookahead_span);
   return result;
 }
 
@@ -117,7 +141,7 @@ int report(Parse& p, const char* message, int result) {
 
 int run_parser(const ParseHooks& hooks) {
   Parse p{hooks, {}, kNoLookahead};
-  push(p, 0, SemanticValue{});
+  push(p, 0, SemanticValue{}, SourceSpan{});
   for (;;) {
     int state = p.stacks.states[p.stacks.depth - 1];
     int rule = parse_tables::kDefaultRule[state];
@@ -134,15 +158,35 @@ int run_parser(const ParseHooks& hooks) {
   }
 }
 
+namespace {
+
+// The action's construct is what a translation limit inside it points at.
+void run_rule_action(void*, int rule, const SemanticValue* top, const SourceSpan* spans,
+                     SemanticValue* result) {
+  if (!grammar::kRuleShape.has_action[rule]) return;
+  SourceSpan construct = span_of(spans, grammar::kRuleShape.length[rule]);
+  located.focus = &construct;
+  run_action(rule, top, spans, result);
+  located.focus = &yylloc;
+}
+
+// The located form names the token the parse stopped at.
+void report_syntax(void*, const char* message, const SourceSpan& where) {
+  yyerror(message);
+  std::string text = message;
+  if (where.end_offset == where.offset)
+    text += ": unexpected end of input";
+  else
+    text += ": unexpected " + quoted(std::string_view(yytext, static_cast<size_t>(yyleng)));
+  located.report(Severity::error, where, text);
+}
+
+}  // namespace
+
 int yyparse() {
+  located.focus = &yylloc;
   ParseHooks hooks{
-      nullptr,
-      [](void*) { return yylex(); },
-      &yylval,
-      [](void*, int rule, const SemanticValue* top, SemanticValue* result) {
-        if (grammar::kRuleShape.has_action[rule]) run_action(rule, top, result);
-      },
-      [](void*, const char* message) { yyerror(message); },
+      nullptr, [](void*) { return yylex(); }, &yylval, &yylloc, run_rule_action, report_syntax,
       nullptr,
   };
   return run_parser(hooks);

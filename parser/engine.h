@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "diagnostics/position.h"
 #include "scanner/tokens.h"
 
 // Parses the whole source from yylex, running each rule's action as it
@@ -23,14 +24,20 @@ inline constexpr int kMaxStackCapacity = 10000;
 // actions and yyerror; tests pass scripted tokens and recorders.
 struct ParseHooks {
   void* context;
-  // The next token code; the token's value is then at *token_value.
+  // The next token code; the token's value is then at *token_value and its
+  // place in the source at *token_span (no span is kept when that is null).
   int (*read_token)(void* context);
   const SemanticValue* token_value;
+  const SourceSpan* token_span;
   // Called at every reduction, before the right side is popped. `top` is the
   // top entry of the value stack (for a rule of n symbols, symbol k is at
-  // top[k - n]); `result` holds the preset value and receives the new one.
-  void (*reduce)(void* context, int rule, const SemanticValue* top, SemanticValue* result);
-  void (*report)(void* context, const char* message);
+  // top[k - n]) and `spans` the top entry of the span stack, alike; `result`
+  // holds the preset value and receives the new one.
+  void (*reduce)(void* context, int rule, const SemanticValue* top, const SourceSpan* spans,
+                 SemanticValue* result);
+  // A syntax error at the lookahead token, or the token whose shift
+  // overflowed the stacks.
+  void (*report)(void* context, const char* message, const SourceSpan& where);
   // Storage for grown stacks, released with std::free; null means
   // std::malloc. When it gives none, the parse ends as an overflow.
   void* (*allocate)(void* context, std::size_t bytes);

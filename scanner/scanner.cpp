@@ -24,6 +24,7 @@ FILE*& yyin = scanner.in;
 char*& yytext = scanner.text;
 int& yyleng = scanner.leng;
 SemanticValue& yylval = scanner.value;
+SourceSpan& yylloc = scanner.location;
 
 namespace {
 
@@ -58,6 +59,10 @@ int yylex() {
   return scanner.lex();
 }
 
+bool quote_source_line(const SourceSpan& span, std::string& line) {
+  return scanner.quote_line(span, line);
+}
+
 void Scanner::release() {
   yy_delete_buffer(current_buffer);
   IdentifierTable* kept = identifiers;
@@ -83,9 +88,14 @@ int Scanner::lex() {
     match_start = scan_position;
     last_accept_state = kDeadState;
     int rule = next_match(kStartState, scan_position);
-    if (rule == kEndOfInput) return 0;
+    if (rule == kEndOfInput) {
+      location = lines.end_span(current_buffer->storage, scan_position);
+      return 0;
+    }
     if (rule < 1 || rule > kTokenRuleCount) fatal_error(kNoActionFound);
     const TokenRule& matched = kTokenRules[rule - 1];
+    if (matched.action == RuleAction::skip) continue;
+    location = lines.span(current_buffer->storage, match_start, leng);
     switch (matched.action) {
       case RuleAction::skip:  // whitespace
         continue;
@@ -252,6 +262,7 @@ Scanner::Refill Scanner::refill_buffer() {
   if (scan_position > buffer.length + 1)
     fatal_error("fatal flex scanner internal error--end of buffer missed");
   int32_t moved = scan_position - match_start - 1;
+  lines.retain_before_drop(buffer.storage, match_start);
   if (match_start != 0)
     std::memmove(buffer.storage, buffer.storage + match_start, static_cast<size_t>(moved));
   int32_t count = 0;
@@ -275,6 +286,30 @@ Scanner::Refill Scanner::refill_buffer() {
   match_start = 0;
   text = buffer.storage;
   return outcome;
+}
+
+int Scanner::byte_at(int64_t offset) const {
+  if (offset >= lines.base) {
+    int64_t index = offset - lines.base;
+    if (!current_buffer || index >= current_buffer->length) return -1;
+    if (index == scan_position && !needs_init) return static_cast<unsigned char>(held_byte);
+    return static_cast<unsigned char>(current_buffer->storage[index]);
+  }
+  if (offset >= lines.retained_from)
+    return static_cast<unsigned char>(lines.retained[offset - lines.retained_from]);
+  return -1;
+}
+
+bool Scanner::quote_line(const SourceSpan& span, std::string& line) const {
+  line.clear();
+  int64_t start = span.offset - (span.column - 1);
+  if (byte_at(start) < 0 && start != span.offset) return false;
+  for (int64_t at = start; at - start < kMaxRetainedText; ++at) {
+    int c = byte_at(at);
+    if (c < 0 || c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  return true;
 }
 
 void Scanner::restart_input() {

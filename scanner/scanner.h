@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
+#include "diagnostics/position.h"
 #include "scanner/identifier_table.h"
+#include "scanner/source_lines.h"
 #include "scanner/tokens.h"
 
 struct InputBuffer;
@@ -26,12 +29,17 @@ struct Scanner {
   char* text = nullptr;
   int leng = 0;
   SemanticValue value{};
+  SourceSpan location{};  // of the last token, or of the end of input
+  SourceLines lines;
 
   // The next token code, 0 at end of input; sets `value` for ID and NUM.
   int lex();
   // Frees the input buffer and returns to the state before the first lex;
   // the stream and the identifier table are the caller's.
   void release();
+  // The source line that `span` starts on, without its newline, as far as
+  // the scanner still holds it; false when it holds none of it.
+  bool quote_line(const SourceSpan& span, std::string& line) const;
 
   // The steps of lex.
   void start_up();
@@ -44,6 +52,7 @@ struct Scanner {
   int step_over_nul(int state);
   Refill refill_buffer();
   void restart_input();
+  int byte_at(int64_t offset) const;
 };
 
 // The scanner that yylex runs; its buffer is created at the first call and
@@ -56,7 +65,10 @@ extern FILE*& yyin;            // the source; null means standard input
 extern char*& yytext;          // the matched text, valid until the next yylex
 extern int& yyleng;            // its length in bytes
 extern SemanticValue& yylval;  // the value of the last ID or NUM
+extern SourceSpan& yylloc;     // where the last token, or the end of input, stands
 
 // Returns the next token code, 0 at end of input.
 int yylex();
+// The global scanner's quote_line, in the form the located channel takes.
+bool quote_source_line(const SourceSpan& span, std::string& line);
 int yywrap();

@@ -76,6 +76,17 @@ class ActionsTest : public testing::Test {
     return out;
   }
 
+  // Symbol i of a right side stands on line 1 from column 10 i + 1, three
+  // bytes long.
+  static std::vector<SourceSpan> spans_for(std::size_t count) {
+    std::vector<SourceSpan> spans(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      auto column = static_cast<int32_t>(10 * i + 1);
+      spans[i] = {column - 1, column + 2, 1, column, 1, column + 3};
+    }
+    return spans;
+  }
+
   // Reduces by `rule` with the right side on top of the value stack, checks
   // that the right side's texts are left as they were, and returns the result.
   SemanticValue reduce(int rule, const std::vector<Sym>& rhs, SemanticValue* preset = nullptr) {
@@ -83,7 +94,8 @@ class ActionsTest : public testing::Test {
     for (std::size_t i = 0; i < rhs.size(); ++i) stack[i + 1] = value_of(rhs[i]);
     SemanticValue result = rhs.empty() ? SemanticValue{} : stack[1];
     if (preset != nullptr) *preset = result;
-    run_action(rule, &stack.back(), &result);
+    std::vector<SourceSpan> spans = spans_for(stack.size());
+    run_action(rule, &stack.back(), &spans.back(), &result);
     for (std::size_t i = 0; i < rhs.size(); ++i) {
       if (rhs[i].kind == Sym::Kind::text) {
         EXPECT_STREQ(stack[i + 1].text->text, rhs[i].str) << "right side changed";
@@ -98,7 +110,8 @@ class ActionsTest : public testing::Test {
     std::vector<SemanticValue> stack(before.size() + 1);
     for (std::size_t i = 0; i < before.size(); ++i) stack[i + 1] = value_of(before[i]);
     SemanticValue result{};
-    run_action(rule, &stack.back(), &result);
+    std::vector<SourceSpan> spans = spans_for(stack.size());
+    run_action(rule, &stack.back(), &spans.back(), &result);
     return result;
   }
 

@@ -72,20 +72,23 @@ struct Script {
     if (code == NUM) s->value.num = std::atoi(word.c_str());
     return code;
   }
-  static void reduce(void* context, int rule, const SemanticValue*, SemanticValue*) {
+  static void reduce(void* context, int rule, const SemanticValue*, const SourceSpan*,
+                     SemanticValue*) {
     static_cast<Script*>(context)->trace.push_back("r" + std::to_string(rule));
   }
-  static void report(void* context, const char* message) {
+  static void report(void* context, const char* message, const SourceSpan&) {
     static_cast<Script*>(context)->trace.push_back(std::string("[") + message + "]");
   }
   static void* allocate(void* context, std::size_t bytes) {
     auto* s = static_cast<Script*>(context);
-    s->allocations.push_back(bytes / (sizeof(SemanticValue) + sizeof(int16_t)));
+    s->allocations.push_back(bytes /
+                             (sizeof(SourceSpan) + sizeof(SemanticValue) + sizeof(int16_t)));
     return s->refuse_storage ? nullptr : std::malloc(bytes);
   }
 
-  ParseHooks hooks(void (*on_reduce)(void*, int, const SemanticValue*, SemanticValue*) = reduce) {
-    return {this, read, &value, on_reduce, report, allocate};
+  using Reduce = void (*)(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*);
+  ParseHooks hooks(Reduce on_reduce = reduce) {
+    return {this, read, &value, nullptr, on_reduce, report, allocate};
   }
   // The whole trace, ending with " => " and the parse's result.
   std::string run() {
@@ -192,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseOrder, testing::ValuesIn(kParseCases),
 // uses them.
 std::vector<std::string> seen_values;
 
-void record_values(void*, int rule, const SemanticValue* top, SemanticValue* result) {
+void record_values(void*, int rule, const SemanticValue* top, const SourceSpan*,
+                   SemanticValue* result) {
   int length = grammar::kRuleShape.length[rule];
   if (length > 0 && std::memcmp(result, &top[1 - length], sizeof *result) != 0)
     seen_values.push_back("r" + std::to_string(rule) + " not preset");

@@ -15,11 +15,14 @@
 #include "translate/actions.h"
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "diagnostics/channel.h"
 #include "diagnostics/fatal.h"
+#include "diagnostics/located.h"
 #include "scanner/identifier_table.h"
+#include "translate/c_names.h"
 #include "translate/function_table.h"
 #include "translate/text_pool.h"
 
@@ -36,6 +39,10 @@ constexpr std::string_view kDoubledRepair =
 constexpr std::string_view kUndeclaredCall = "0/*Undeclared function in function call*/";
 constexpr const char* kUndeclaredOutput = "0/*output not defined, use 0*/";
 
+// Where the header names the main function, for the warning that needs the
+// whole program.
+SourceSpan main_name_span;
+
 // Symbol k of a rule of n symbols, on the value stack whose top entry is top.
 const SemanticValue& symbol(const SemanticValue* top, int k, int n) {
   return top[k - n];
@@ -43,6 +50,47 @@ const SemanticValue& symbol(const SemanticValue* top, int k, int n) {
 
 int current() {
   return function_table.current_function;
+}
+
+std::string current_name() {
+  return quoted(function_table.records[current()].name);
+}
+
+// The located form of a message: the comment's text, then the name it is
+// about.
+std::string about(std::string_view message, std::string_view name) {
+  std::string text(message);
+  text += message.ends_with('.') ? " " : ": ";
+  return text + quoted(name);
+}
+
+// A repaired problem: the comment on standard output, and the located
+// warning with a note on what the repair did.
+void repaired(const char* message, const SourceSpan& where, std::string_view name,
+              const std::string& note) {
+  yyerror(message);
+  located.report(Severity::warning, where, name.empty() ? message : about(message, name), note);
+}
+
+// A problem the comments do not report but that C will: located only.
+void warn_only(const SourceSpan& where, const std::string& message, const std::string& note) {
+  located.report(Severity::warning, where, message, note);
+}
+
+// A name that C treats as its own gives a program C rejects or misreads.
+void check_c_name(const char* name, const SourceSpan& where) {
+  switch (c_name_kind(name)) {
+    case CNameKind::none:
+      return;
+    case CNameKind::keyword:
+      return warn_only(where, quoted(name) + " is a C keyword", "C will reject the program");
+    case CNameKind::wrapper_name:
+      return warn_only(where, quoted(name) + " is a name the generated main uses",
+                       "C will reject the program or call the wrong function");
+    case CNameKind::library_function:
+      return warn_only(where, quoted(name) + " is a C library function",
+                       "C will reject the definition or call the library's");
+  }
 }
 
 TextRecord* make_text(std::initializer_list<std::string_view> parts) {
@@ -57,16 +105,22 @@ TextRecord* make_text(std::initializer_list<std::string_view> parts) {
 // function is declared by its first use, so later uses find it, and reported.
 // Returns the comment that goes in front of the identifier: empty when it was
 // declared already. A full variable list leaves it undeclared.
-std::string_view repair_undeclared(const char* name, const char* message,
-                                   std::string_view comment) {
+std::string_view repair_undeclared(const char* name, const char* message, std::string_view comment,
+                                   const SourceSpan& where) {
   if (lookup_name(current(), name) != 0) return {};
-  add_var(current(), name);
-  yyerror(message);
+  if (add_var(current(), name)) {
+    repaired(message, where, name, quoted(name) + " declared as a variable of " + current_name());
+    check_c_name(name, where);
+  } else {
+    repaired(message, where, name,
+             quoted(name) + " not declared: the variable list of " + current_name() + " is full");
+  }
   return comment;
 }
 
-void set_main(const char* name) {
+void set_main(const char* name, const SourceSpan& where) {
   set_main_name(name);
+  main_name_span = where;
   clear_identifiers();
 }
 
@@ -77,23 +131,26 @@ void end_function() {
 // Every declaration takes one record that nothing reads, so the pool's budget
 // counts functions as well as texts. A refused name leaves the earlier record
 // current, and the rest of this definition merges into it.
-TextRecord* begin_function(const char* name) {
+TextRecord* begin_function(const char* name, const SourceSpan& where) {
   TextRecord* record = make_text({});
   if (declare_function(name)) {
     clear_identifiers();
     function_table.make_last_current();
+    check_c_name(name, where);
   } else {
-    yyerror("Cannot declare function, function name already used.");
+    repaired("Cannot declare function, function name already used.", where, name,
+             "the rest of this definition is merged into " + current_name() +
+                 ", the function defined before it");
   }
   return record;
 }
 
-void set_output(const char* name) {
+void set_output(const char* name, const SourceSpan& where) {
   if (lookup_name(current(), name) != 0) {
     set_output_text(current(), name);
     return;
   }
-  yyerror("Output not declared");
+  repaired("Output not declared", where, name, "output replaced by 0");
   set_output_text(current(), kUndeclaredOutput);
 }
 
@@ -101,41 +158,76 @@ void clear_params() {
   function_table.clear_params(current());
 }
 
-void add_parameter(const char* name) {
-  if (!add_param(current(), name)) yyerror("Max number of parameter reached");
+// A full list refuses the item; lists are reduced from their last item
+// back, so the items dropped are the first ones of the source.
+std::string dropped(std::string_view what, std::string_view name, int capacity) {
+  return std::string(what) + " " + quoted(name) + " dropped: " + current_name() +
+         " keeps the last " + std::to_string(capacity) + " of its list";
 }
 
-void add_variable(const char* name) {
-  if (lookup_name(current(), name) == 1) {
-    yyerror("Var already defined in parameter");
+void add_parameter(const char* name, const SourceSpan& where) {
+  if (lookup_name(current(), name) == 1)
+    warn_only(where, "parameter " + quoted(name) + " declared twice in " + current_name(),
+              "C will reject the second declaration");
+  if (!add_param(current(), name)) {
+    repaired("Max number of parameter reached", where, name,
+             dropped("parameter", name, kMaxParams));
     return;
   }
-  if (!add_var(current(), name)) yyerror("Max number of var reached");
+  check_c_name(name, where);
 }
 
-void add_top_statement(const TextRecord* statement) {
-  if (!add_statement(current(), statement->text)) yyerror("Max number of statement reached");
+void add_variable(const char* name, const SourceSpan& where) {
+  int kind = lookup_name(current(), name);
+  if (kind == 1) {
+    repaired("Var already defined in parameter", where, name,
+             "variable not declared: " + quoted(name) + " is a parameter of " + current_name());
+    return;
+  }
+  if (kind == 2)
+    warn_only(where, "variable " + quoted(name) + " declared twice in " + current_name(),
+              "C will reject the second declaration");
+  if (!add_var(current(), name)) {
+    repaired("Max number of var reached", where, name, dropped("variable", name, kMaxVars));
+    return;
+  }
+  check_c_name(name, where);
+}
+
+void add_top_statement(const TextRecord* statement, const SourceSpan& where) {
+  if (!add_statement(current(), statement->text))
+    repaired("Max number of statement reached", where, {},
+             "statement dropped: " + current_name() + " keeps the last " +
+                 std::to_string(kMaxStatements) + " statements of its list");
 }
 
 TextRecord* copy_text(const TextRecord* part) {
   return make_text({part->text});
 }
 
-TextRecord* assignment(const char* name, const TextRecord* value) {
+TextRecord* assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
   std::string_view repair =
-      repair_undeclared(name, "Undeclared ID used in assignment", kAssignedRepair);
+      repair_undeclared(name, "Undeclared ID used in assignment", kAssignedRepair, where);
   return make_text({repair, name, " = ", value->text});
 }
 
-TextRecord* isolated_expression(const TextRecord* expr) {
-  yyerror("Isolated expression");
+// The expression goes into a comment; a comment inside it would end that
+// comment early.
+TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where) {
+  repaired("Isolated expression", where, {}, "expression commented out");
+  if (std::string_view(expr->text).find("/*") != std::string_view::npos)
+    warn_only(where, "isolated expression holds a repair comment",
+              "the comment around it ends early and C will reject the rest");
   return make_text({kIsolatedRepair, "/*", expr->text, "*/"});
 }
 
 // The assigned identifier is taken as written: it is neither looked up nor
 // declared.
-TextRecord* doubled_assignment(const char* name, const TextRecord* value) {
-  yyerror("Invalid assignment");
+TextRecord* doubled_assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
+  repaired("Invalid assignment", where, name, "'==' read as '='");
+  if (lookup_name(current(), name) == 0)
+    warn_only(where, quoted(name) + " assigned with '==' stays undeclared",
+              "C will reject the undeclared name");
   return make_text({kDoubledRepair, name, "=", value->text});
 }
 
@@ -147,9 +239,9 @@ TextRecord* parenthesized(const TextRecord* expr) {
   return make_text({"(", expr->text, ")"});
 }
 
-TextRecord* identifier_expr(const char* name) {
+TextRecord* identifier_expr(const char* name, const SourceSpan& where) {
   std::string_view repair =
-      repair_undeclared(name, "Undeclared ID used in expression", kUsedRepair);
+      repair_undeclared(name, "Undeclared ID used in expression", kUsedRepair, where);
   return make_text({repair, name});
 }
 
@@ -159,9 +251,13 @@ TextRecord* number_expr(int32_t value) {
 
 // A call matches a function already declared with as many parameters as it
 // has arguments; any other call becomes 0, and its argument text is dropped.
-TextRecord* call(const char* name, const TextRecord* args) {
+TextRecord* call(const char* name, const TextRecord* args, const SourceSpan& where) {
   if (find_function(name, args->count) < 0) {
-    yyerror("Undeclared function in function call");
+    std::string note = "call replaced by 0";
+    if (function_table.is_declared(name))
+      note += ": " + quoted(name) + " takes another number of arguments than " +
+              std::to_string(args->count);
+    repaired("Undeclared function in function call", where, name, note);
     return make_text({kUndeclaredCall});
   }
   return make_text({name, "(", args->text, ")"});
@@ -190,9 +286,9 @@ TextRecord* number_argument(int32_t value, const TextRecord* rest) {
   return argument({}, decimal_text(value), rest);
 }
 
-TextRecord* identifier_argument(const char* name, const TextRecord* rest) {
+TextRecord* identifier_argument(const char* name, const TextRecord* rest, const SourceSpan& where) {
   std::string_view repair =
-      repair_undeclared(name, "Undeclared ID used in function call", kUsedRepair);
+      repair_undeclared(name, "Undeclared ID used in function call", kUsedRepair, where);
   return argument(repair, name, rest);
 }
 
@@ -208,40 +304,43 @@ TextRecord* loop_statement(const TextRecord* statement, const TextRecord* rest) 
 
 }  // namespace
 
-void run_action(int rule, const SemanticValue* top, SemanticValue* result) {
+void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
+                SemanticValue* result) {
+  // The place of symbol k of n, as `symbol` gives its value.
+  auto at = [spans](int k, int n) -> const SourceSpan& { return spans[k - n]; };
   switch (rule) {
     case 1:  // set_main -> (empty), after the header's ID ';'
-      set_main(top[-1].id);
+      set_main(top[-1].id, spans[-1]);
       break;
     case 3:  // end_function -> (empty), after function_def
       end_function();
       break;
     case 6:  // begin_function -> (empty), after the function's ID
-      result->text = begin_function(top[0].id);
+      result->text = begin_function(top[0].id, spans[0]);
       break;
     case 7:  // set_output -> (empty), after KW_OUTPUT ID ';'
-      set_output(top[-1].id);
+      set_output(top[-1].id, spans[-1]);
       break;
     case 10:  // param_part -> (empty)
       clear_params();
       break;
     case 11:  // param_list -> ID ',' param_list
-      add_parameter(symbol(top, 1, 3).id);
+      add_parameter(symbol(top, 1, 3).id, at(1, 3));
       break;
     case 12:  // param_list -> ID
-      add_parameter(symbol(top, 1, 1).id);
+      add_parameter(symbol(top, 1, 1).id, at(1, 1));
       break;
     case 14:  // var_list -> ID ',' var_list
-      add_variable(symbol(top, 1, 3).id);
+      add_variable(symbol(top, 1, 3).id, at(1, 3));
       break;
     case 15:  // var_list -> ID
-      add_variable(symbol(top, 1, 1).id);
+      add_variable(symbol(top, 1, 1).id, at(1, 1));
       break;
     case 16:  // stmt_list -> stmt ';' stmt_list
-      add_top_statement(symbol(top, 1, 3).text);
+      add_top_statement(symbol(top, 1, 3).text, at(1, 3));
       break;
     case 17:  // stmt_list -> stmt ';'
-      add_top_statement(symbol(top, 1, 2).text);
+      add_top_statement(symbol(top, 1, 2).text, at(1, 2));
       break;
     case 18:  // stmt -> simple_stmt
     case 19:  // stmt -> while_stmt
@@ -249,13 +348,13 @@ void run_action(int rule, const SemanticValue* top, SemanticValue* result) {
       result->text = copy_text(symbol(top, 1, 1).text);
       break;
     case 20:  // simple_stmt -> ID '=' expr
-      result->text = assignment(symbol(top, 1, 3).id, symbol(top, 3, 3).text);
+      result->text = assignment(symbol(top, 1, 3).id, symbol(top, 3, 3).text, at(1, 3));
       break;
     case 21:  // simple_stmt -> expr
-      result->text = isolated_expression(symbol(top, 1, 1).text);
+      result->text = isolated_expression(symbol(top, 1, 1).text, at(1, 1));
       break;
     case 22:  // simple_stmt -> ID '=' '=' expr
-      result->text = doubled_assignment(symbol(top, 1, 4).id, symbol(top, 4, 4).text);
+      result->text = doubled_assignment(symbol(top, 1, 4).id, symbol(top, 4, 4).text, at(1, 4));
       break;
     case 23:  // expr -> expr '+' expr
       result->text = operation(symbol(top, 1, 3).text, " + ", symbol(top, 3, 3).text);
@@ -270,13 +369,13 @@ void run_action(int rule, const SemanticValue* top, SemanticValue* result) {
       result->text = operation(symbol(top, 1, 3).text, " * ", symbol(top, 3, 3).text);
       break;
     case 27:  // expr -> ID
-      result->text = identifier_expr(symbol(top, 1, 1).id);
+      result->text = identifier_expr(symbol(top, 1, 1).id, at(1, 1));
       break;
     case 29:  // expr -> NUM
       result->text = number_expr(symbol(top, 1, 1).num);
       break;
     case 30:  // call -> ID '(' arg_part ')'
-      result->text = call(symbol(top, 1, 4).id, symbol(top, 3, 4).text);
+      result->text = call(symbol(top, 1, 4).id, symbol(top, 3, 4).text, at(1, 4));
       break;
     case 31:  // arg_part -> arg_list
       result->text = argument_part(symbol(top, 1, 1).text);
@@ -291,10 +390,10 @@ void run_action(int rule, const SemanticValue* top, SemanticValue* result) {
       result->text = number_argument(symbol(top, 1, 1).num, nullptr);
       break;
     case 35:  // arg_list -> ID ',' arg_list
-      result->text = identifier_argument(symbol(top, 1, 3).id, symbol(top, 3, 3).text);
+      result->text = identifier_argument(symbol(top, 1, 3).id, symbol(top, 3, 3).text, at(1, 3));
       break;
     case 36:  // arg_list -> ID
-      result->text = identifier_argument(symbol(top, 1, 1).id, nullptr);
+      result->text = identifier_argument(symbol(top, 1, 1).id, nullptr, at(1, 1));
       break;
     case 37:  // while_stmt -> KW_WHILE '(' expr relop expr ')' KW_DO KW_BEGIN loop_body KW_END
       result->text = while_statement(symbol(top, 3, 10).text, symbol(top, 4, 10).text,
@@ -327,4 +426,10 @@ void run_action(int rule, const SemanticValue* top, SemanticValue* result) {
     default:  // rules 2, 4, 5, 8, 9 and 13 have no action
       break;
   }
+}
+
+void check_program() {
+  if (function_table.is_declared(main_name)) return;
+  warn_only(main_name_span, "main function " + quoted(main_name) + " is never defined",
+            "the generated main will do nothing");
 }

@@ -1,0 +1,32 @@
+// Where a token or a construct stands in the source. Lines and columns count
+// from 1; a column counts bytes, so a tab is one column, as editors that jump
+// to FILE:LINE:COLUMN expect. The scanner gives every token its span; the
+// parse engine gives every symbol the span from the first byte of its first
+// token to the end of its last one.
+#pragma once
+
+#include <cstdint>
+
+struct SourceSpan {
+  int64_t offset = 0;      // of the first byte, from the start of the source
+  int64_t end_offset = 0;  // of the byte after the last one
+  int32_t line = 1;        // of the first byte
+  int32_t column = 1;      // of the first byte
+  int32_t end_line = 1;    // of the byte after the last one
+  int32_t end_column = 1;  // of the byte after the last one; equal to column when empty
+};
+
+// The span from the start of `first` to the end of `last`.
+inline SourceSpan join(const SourceSpan& first, const SourceSpan& last) {
+  SourceSpan span = first;
+  span.end_offset = last.end_offset;
+  span.end_line = last.end_line;
+  span.end_column = last.end_column;
+  return span;
+}
+
+// An empty span at the end of `span`.
+inline SourceSpan end_of(const SourceSpan& span) {
+  return {span.end_offset, span.end_offset, span.end_line,
+          span.end_column, span.end_line,   span.end_column};
+}

@@ -1,0 +1,42 @@
+// Lines and columns of the tokens, and the text of the lines they stand on.
+//
+// Lines are counted lazily: when a token is located, the newlines between
+// the last located point and the token's first byte are counted in one pass,
+// so every byte of the source is counted once, whitespace runs included,
+// without slowing the matching loop. Offsets count the bytes the scanner
+// sees (a CR dropped before an LF is not one of them), so they agree with
+// the columns.
+//
+// A refill drops the text before the pending match; the part of it that
+// belongs to the current line or the one before is kept here first, so a
+// diagnostic about a token of either line can still quote it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "diagnostics/position.h"
+
+// Lines longer than this are not kept for quoting across a refill.
+inline constexpr int64_t kMaxRetainedText = 4096;
+
+struct SourceLines {
+  int64_t base = 0;        // source offset of storage[0]
+  int64_t counted_to = 0;  // every newline before this offset is counted
+  int32_t line = 1;        // the line of counted_to
+  int64_t line_start = 0;  // the offset where that line starts
+  int64_t previous_line_start = 0;
+  std::string retained;  // source bytes [retained_from, base), for quoting
+  int64_t retained_from = 0;
+
+  // Counts the newlines in storage up to the source offset `to`.
+  void count_to(const char* storage, int64_t to);
+  // The span of `length` bytes at storage index `start`, which hold no
+  // newline.
+  SourceSpan span(const char* storage, int32_t start, int32_t length);
+  // The empty span after the last byte of a source that ended at storage
+  // index `end`; after a final newline, at the end of the line it ends.
+  SourceSpan end_span(const char* storage, int32_t end);
+  // Storage is about to drop its first `dropped` bytes.
+  void retain_before_drop(const char* storage, int32_t dropped);
+};

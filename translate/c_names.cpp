@@ -1,0 +1,65 @@
+#include "translate/c_names.h"
+
+namespace {
+
+// C17's keywords and those C23 adds, but for `do` and `while`, which the
+// source language keeps for itself.
+constexpr std::string_view kKeywords[] = {"_Alignas",       "_Alignof",
+                                          "_Atomic",        "_BitInt",
+                                          "_Bool",          "_Complex",
+                                          "_Decimal128",    "_Decimal32",
+                                          "_Decimal64",     "_Generic",
+                                          "_Imaginary",     "_Noreturn",
+                                          "_Static_assert", "_Thread_local",
+                                          "alignas",        "alignof",
+                                          "auto",           "bool",
+                                          "break",          "case",
+                                          "char",           "const",
+                                          "constexpr",      "continue",
+                                          "default",        "double",
+                                          "else",           "enum",
+                                          "extern",         "false",
+                                          "float",          "for",
+                                          "goto",           "if",
+                                          "inline",         "int",
+                                          "long",           "nullptr",
+                                          "register",       "restrict",
+                                          "return",         "short",
+                                          "signed",         "sizeof",
+                                          "static",         "static_assert",
+                                          "struct",         "switch",
+                                          "thread_local",   "true",
+                                          "typedef",        "typeof",
+                                          "typeof_unqual",  "union",
+                                          "unsigned",       "void",
+                                          "volatile"};
+
+// The wrapper `main` declares argc and argv and calls atoi and printf.
+constexpr std::string_view kWrapperNames[] = {"main", "argc", "argv", "atoi", "printf"};
+
+// Library functions that gcc and clang treat as built-ins even without a
+// header: a definition of another type is rejected or warned about.
+constexpr std::string_view kLibraryFunctions[] = {
+    "abort",   "abs",     "acos",    "asin",    "atan",    "atan2",   "calloc",   "ceil",
+    "cos",     "cosh",    "exit",    "exp",     "fabs",    "floor",   "fmod",     "fprintf",
+    "fputs",   "free",    "frexp",   "isalnum", "isalpha", "isdigit", "labs",     "ldexp",
+    "log",     "log10",   "malloc",  "memcmp",  "memcpy",  "memset",  "modf",     "pow",
+    "putchar", "puts",    "realloc", "scanf",   "sin",     "sinh",    "snprintf", "sprintf",
+    "sqrt",    "sscanf",  "strcat",  "strchr",  "strcmp",  "strcpy",  "strlen",   "strncat",
+    "strncmp", "strncpy", "strrchr", "strstr",  "tan",     "tanh",    "tolower",  "toupper"};
+
+template <size_t N>
+bool among(const std::string_view (&names)[N], std::string_view name) {
+  for (std::string_view candidate : names)
+    if (candidate == name) return true;
+  return false;
+}
+
+}  // namespace
+
+CNameKind c_name_kind(std::string_view name) {
+  if (among(kKeywords, name)) return CNameKind::keyword;
+  if (among(kWrapperNames, name)) return CNameKind::wrapper_name;
+  if (among(kLibraryFunctions, name)) return CNameKind::library_function;
+  return CNameKind::none;
+}
