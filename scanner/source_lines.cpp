@@ -27,6 +27,7 @@ SourceSpan SourceLines::span(const char* storage, int32_t start, int32_t length)
   int64_t offset = base + start;
   count_to(storage, offset);
   auto column = static_cast<int32_t>(offset - line_start + 1);
+  token_line_start = line_start;
   return {offset, offset + length, line, column, line, column + length};
 }
 
@@ -45,7 +46,7 @@ void SourceLines::retain_before_drop(const char* storage, int32_t dropped) {
   if (dropped == 0) return;
   int64_t end = base + dropped;
   count_to(storage, end);
-  int64_t from = previous_line_start;
+  int64_t from = std::min(previous_line_start, token_line_start);
   if (end - from > kMaxRetainedText) from = line_start;
   if (end - from > kMaxRetainedText) from = end;
   if (from >= base) {

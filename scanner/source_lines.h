@@ -8,8 +8,9 @@
 // the columns.
 //
 // A refill drops the text before the pending match; the part of it that
-// belongs to the current line or the one before is kept here first, so a
-// diagnostic about a token of either line can still quote it.
+// belongs to the current line, the one before, and the line of the last
+// token read is kept here first, so a diagnostic about the constructs the
+// parse is reducing can still quote their lines.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 #include "diagnostics/position.h"
 
 // Lines longer than this are not kept for quoting across a refill.
-inline constexpr int64_t kMaxRetainedText = 4096;
+inline constexpr int64_t kMaxRetainedText = 16384;
 
 struct SourceLines {
   int64_t base = 0;        // source offset of storage[0]
@@ -26,7 +27,8 @@ struct SourceLines {
   int32_t line = 1;        // the line of counted_to
   int64_t line_start = 0;  // the offset where that line starts
   int64_t previous_line_start = 0;
-  std::string retained;  // source bytes [retained_from, base), for quoting
+  int64_t token_line_start = 0;  // where the line of the last token starts
+  std::string retained;          // source bytes [retained_from, base), for quoting
   int64_t retained_from = 0;
 
   // Counts the newlines in storage up to the source offset `to`.

@@ -1,0 +1,111 @@
+// Token positions and quoted lines as the scanner gives them: what the
+// located diagnostics print. Each case lists, per token and for the end of
+// input, "LINE:COLUMN-ENDCOLUMN" and the line quoted right after the token
+// was read and again after the next one.
+#include "scanner/source_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "scanner/scanner.h"
+
+namespace {
+
+struct Scan {
+  std::unique_ptr<IdentifierTable> table = std::make_unique<IdentifierTable>();
+  Scanner scanner;
+
+  explicit Scan(const std::string& bytes) {
+    std::FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    scanner.in = file;
+    scanner.identifiers = table.get();
+  }
+  ~Scan() {
+    scanner.release();
+    std::fclose(scanner.in);
+  }
+
+  std::string quote(const SourceSpan& span) const {
+    std::string line;
+    return scanner.quote_line(span, line) ? "'" + line + "'" : "(none)";
+  }
+
+  // Every token's place and line, then the end of input's.
+  std::vector<std::string> places() {
+    std::vector<std::string> all;
+    SourceSpan previous{};
+    bool first = true;
+    for (;;) {
+      int code = scanner.lex();
+      const SourceSpan& s = scanner.location;
+      std::string place = std::to_string(s.line) + ":" + std::to_string(s.column) + "-" +
+                          std::to_string(s.end_column) + " " + quote(s);
+      if (!first) all.back() += " then " + quote(previous);
+      all.push_back(place);
+      previous = s;
+      first = false;
+      if (code <= 0) return all;
+    }
+  }
+};
+
+struct PlaceCase {
+  const char* name;
+  std::string source;
+  std::vector<std::string> places;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TokenPlaces : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(TokenPlaces, CountLinesAndColumnsInBytes) {
+  Scan scan(GetParam().source);
+  EXPECT_EQ(scan.places(), GetParam().places);
+}
+
+std::string spaces(size_t n) {
+  return std::string(n, ' ');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TokenPlaces,
+    testing::Values(
+        PlaceCase{"EmptySource", "", {"1:1-1 ''"}},
+        PlaceCase{"TabIsOneColumn",
+                  "\tab\t=",
+                  {"1:2-4 '\tab\t=' then '\tab\t='", "1:5-6 '\tab\t=' then '\tab\t='",
+                   "1:6-6 '\tab\t='"}},
+        PlaceCase{"FirstAndLastLine",
+                  "a\n\nbc",
+                  {"1:1-2 'a' then 'a'", "3:1-3 'bc' then 'bc'", "3:3-3 'bc'"}},
+        PlaceCase{"EndAfterFinalNewlineStandsOnTheLastLine",
+                  "a ;\n",
+                  {"1:1-2 'a ;' then 'a ;'", "1:3-4 'a ;' then 'a ;'", "1:4-4 'a ;'"}},
+        PlaceCase{"CrLfCountsAsOneNewline",
+                  "a\r\n b\r\n",
+                  {"1:1-2 'a' then 'a'", "2:2-3 ' b' then ' b'", "2:3-3 ' b'"}},
+        // The first read ends inside the blanks before y: the line of x is
+        // still quoted after y is read, from the text kept at the refill.
+        PlaceCase{"AcrossARefill",
+                  "x\n" + spaces(8200) + "y ;",
+                  {"1:1-2 'x' then 'x'",
+                   "2:8201-8202 '" + spaces(8200) + "y ;' then '" + spaces(8200) + "y ;'",
+                   "2:8203-8204 '" + spaces(8200) + "y ;' then '" + spaces(8200) + "y ;'",
+                   "2:8204-8204 '" + spaces(8200) + "y ;'"}},
+        PlaceCase{"TokenSplitByARefill",
+                  spaces(8190) + "abcdef\nz",
+                  {"1:8191-8197 '" + spaces(8190) + "abcdef' then '" + spaces(8190) + "abcdef'",
+                   "2:1-2 'z' then 'z'", "2:2-2 'z'"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
