@@ -79,6 +79,7 @@ bool grow(Parse& p) {
   s.values = values;
   s.states = states;
   s.capacity = capacity;
+  if (p.hooks.observer != nullptr) p.hooks.observer->grow(capacity);
   return true;
 }
 
@@ -93,6 +94,7 @@ bool push(Parse& p, int state, SemanticValue value, const SourceSpan& span) {
 }
 
 bool shift(Parse& p, int state) {
+  if (p.hooks.observer != nullptr) p.hooks.observer->shift(state);
   if (p.lookahead != grammar::end_of_input) p.lookahead = kNoLookahead;
   return push(p, state, *p.hooks.token_value, p.lookahead_span);
 }
@@ -113,6 +115,7 @@ bool reduce(Parse& p, int rule) {
   SemanticValue result{};
   if (length > 0) result = top[1 - length];
   SourceSpan span = span_of(spans, length);
+  if (p.hooks.observer != nullptr) p.hooks.observer->reduce(rule);
   p.hooks.reduce(p.hooks.context, rule, top, spans, &result);
   s.depth -= length;
   int below = s.states[s.depth - 1];
@@ -123,7 +126,9 @@ bool reduce(Parse& p, int rule) {
 int read_lookahead(Parse& p) {
   int code = p.hooks.read_token(p.hooks.context);
   if (p.hooks.token_span != nullptr) p.lookahead_span = *p.hooks.token_span;
-  return grammar::token_class(code);
+  int terminal = grammar::token_class(code);
+  if (p.hooks.observer != nullptr) p.hooks.observer->token(code, terminal, p.lookahead_span);
+  return terminal;
 }
 
 int action_for_lookahead(Parse& p, int state) {
@@ -137,10 +142,7 @@ int report(Parse& p, const char* message, int result) {
   return result;
 }
 
-}  // namespace
-
-int run_parser(const ParseHooks& hooks) {
-  Parse p{hooks, {}, kNoLookahead};
+int parse(Parse& p) {
   push(p, 0, SemanticValue{}, SourceSpan{});
   for (;;) {
     int state = p.stacks.states[p.stacks.depth - 1];
@@ -156,6 +158,15 @@ int run_parser(const ParseHooks& hooks) {
     }
     if (!reduce(p, rule)) return report(p, "parser stack overflow", kParseStackOverflow);
   }
+}
+
+}  // namespace
+
+int run_parser(const ParseHooks& hooks) {
+  Parse p{hooks, {}, kNoLookahead};
+  int result = parse(p);
+  if (hooks.observer != nullptr) hooks.observer->end(result);
+  return result;
 }
 
 namespace {

@@ -11,6 +11,10 @@
 // overflow.
 int yyparse();
 
+struct ParseObserver;
+// What yyparse tells its steps to; null, as at program start, for none.
+extern ParseObserver* parse_observer;
+
 inline constexpr int kParseAccepted = 0;
 inline constexpr int kParseError = 1;
 inline constexpr int kParseStackOverflow = 2;
@@ -19,6 +23,21 @@ inline constexpr int kParseStackOverflow = 2;
 // the largest capacity; a push that fills the largest is an overflow.
 inline constexpr int kInitialStackCapacity = 200;
 inline constexpr int kMaxStackCapacity = 10000;
+
+// Watches a parse step by step: the trace and the parse tree are built from
+// these events. The engine calls them only when an observer is given.
+struct ParseObserver {
+  virtual ~ParseObserver() = default;
+  // A token was read: its code, its terminal (kUndefinedTerminal for a code
+  // that names none) and its place.
+  virtual void token(int code, int terminal, const SourceSpan& where) = 0;
+  virtual void shift(int state) = 0;
+  // Before the rule's action runs.
+  virtual void reduce(int rule) = 0;
+  virtual void grow(int capacity) = 0;
+  // The parse's result, one of the kParse codes.
+  virtual void end(int result) = 0;
+};
 
 // Everything the engine talks to. yyparse passes yylex, yylval, the rule
 // actions and yyerror; tests pass scripted tokens and recorders.
@@ -41,6 +60,8 @@ struct ParseHooks {
   // Storage for grown stacks, released with std::free; null means
   // std::malloc. When it gives none, the parse ends as an overflow.
   void* (*allocate)(void* context, std::size_t bytes);
+  // Null for an ordinary parse.
+  ParseObserver* observer = nullptr;
 };
 
 // One parse from state 0 with empty stacks; the result is one of the three
