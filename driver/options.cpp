@@ -16,7 +16,7 @@ namespace {
 // Options without a short form take ids past every byte value.
 enum LongOnly { kStandardC = 256 };
 
-struct OptionSpec {
+struct OptionEntry {
   const char* name;      // the long name, without "--"
   int id;                // the short letter, or a LongOnly id
   const char* argument;  // the argument's name in --help; null when none
@@ -24,7 +24,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order of --help; getopt's tables are built from it.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"output", 'o', "FILE", "write the C program to FILE instead of output.c"},
     {"standard-c", kStandardC, nullptr, "write main in standard C instead of the K&R form"},
     {"help", 'h', nullptr, "display this help and exit"},
@@ -50,15 +50,15 @@ constexpr const char* kHelpClosing =
     "  2  a usage error, a source that cannot be read, or a fatal failure\n"
     "     (a translation limit, exhausted memory)\n";
 
-bool has_short_form(const OptionSpec& spec) {
-  return spec.id < kStandardC;
+bool has_short_form(const OptionEntry& entry) {
+  return entry.id < kStandardC;
 }
 
 // "  -o, --output=FILE" or "      --standard-c".
-std::string help_label(const OptionSpec& spec) {
-  std::string label = has_short_form(spec) ? std::string("  -") + char(spec.id) + ", " : "      ";
-  label += std::string("--") + spec.name;
-  if (spec.argument != nullptr) label += std::string("=") + spec.argument;
+std::string help_label(const OptionEntry& entry) {
+  std::string label = has_short_form(entry) ? std::string("  -") + char(entry.id) + ", " : "      ";
+  label += std::string("--") + entry.name;
+  if (entry.argument != nullptr) label += std::string("=") + entry.argument;
   return label;
 }
 
@@ -66,9 +66,9 @@ std::string help_label(const OptionSpec& spec) {
   fatal_exit(kExitUsage, "vostrel: %s\nTry 'vostrel --help'.\n", message.c_str());
 }
 
-const OptionSpec* find_option(int id) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.id == id) return &spec;
+const OptionEntry* find_option(int id) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.id == id) return &entry;
   return nullptr;
 }
 
@@ -82,12 +82,12 @@ struct GetoptTables {
 GetoptTables getopt_tables() {
   GetoptTables tables;
   for (size_t i = 0; i < kOptionCount; ++i) {
-    const OptionSpec& spec = kOptions[i];
-    const int has_arg = spec.argument != nullptr ? required_argument : no_argument;
-    tables.long_options[i] = option{spec.name, has_arg, nullptr, spec.id};
-    if (!has_short_form(spec)) continue;
-    tables.short_options += char(spec.id);
-    if (spec.argument != nullptr) tables.short_options += ':';
+    const OptionEntry& entry = kOptions[i];
+    const int has_arg = entry.argument != nullptr ? required_argument : no_argument;
+    tables.long_options[i] = option{entry.name, has_arg, nullptr, entry.id};
+    if (!has_short_form(entry)) continue;
+    tables.short_options += char(entry.id);
+    if (entry.argument != nullptr) tables.short_options += ':';
   }
   return tables;
 }
@@ -102,9 +102,9 @@ GetoptTables getopt_tables() {
 
 [[noreturn]] void bad_option(const char* word) {
   if (optopt == 0) usage_error(std::string("unrecognized option '") + word + "'");
-  const OptionSpec* spec = find_option(optopt);
-  if (spec != nullptr)
-    usage_error(std::string("option '--") + spec->name + "' doesn't allow an argument");
+  const OptionEntry* entry = find_option(optopt);
+  if (entry != nullptr)
+    usage_error(std::string("option '--") + entry->name + "' doesn't allow an argument");
   usage_error(std::string("invalid option -- '") + char(optopt) + "'");
 }
 
@@ -129,11 +129,11 @@ void apply(Options& options, int id) {
 
 void print_help() {
   size_t width = 0;
-  for (const OptionSpec& spec : kOptions) width = std::max(width, help_label(spec).size());
+  for (const OptionEntry& entry : kOptions) width = std::max(width, help_label(entry).size());
   std::fputs(kUsageLine, stdout);
   std::fputs(kHelpIntroduction, stdout);
-  for (const OptionSpec& spec : kOptions)
-    std::printf("%-*s   %s\n", int(width), help_label(spec).c_str(), spec.help);
+  for (const OptionEntry& entry : kOptions)
+    std::printf("%-*s   %s\n", int(width), help_label(entry).c_str(), entry.help);
   std::fputs(kHelpClosing, stdout);
 }
 
