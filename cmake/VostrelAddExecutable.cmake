@@ -1,18 +1,21 @@
-# vostrel_add_executable(<name> SOURCE <file>)
+# vostrel_add_executable(<name> SOURCE <file> [STANDARD_C])
 #
-# Translates <file> with vostrel and compiles the "output.c" it writes into
-# the executable <name>. The build re-runs the translation when the source or
-# vostrel itself changes.
+# Translates <file> with vostrel into <name>.vostrel.c in the current binary
+# directory (one file per target, so targets never share one) and compiles it
+# into the executable <name>; the target's property VOSTREL_C_FILE names that
+# file. The build re-runs the translation when the source or vostrel itself
+# changes; a translation that fails leaves the previous C file as it was and
+# fails the build.
 #
-# vostrel always writes "output.c" into the directory it runs in, so each
-# target gets a working directory of its own: two targets sharing one would
-# race on that file in a parallel build.
+# STANDARD_C has vostrel write `main` in standard C (--standard-c): the
+# generated C then compiles in the project's own C mode with no options
+# added.
 #
-# The generated program's `main` is an old-style definition with an implicit
-# int return type. Recent compilers reject implicit int by default and C23
-# drops old-style definitions, so the generated C is compiled as GNU C17 with
-# exactly those complaints silenced, on these targets only. The mode is named
-# explicitly rather than left to the compiler's default, which moves.
+# Without it, the generated program's `main` is an old-style definition with
+# an implicit int return type. Recent compilers reject implicit int by
+# default and C23 drops old-style definitions, so that C is compiled as GNU
+# C17 with exactly those complaints silenced, on these targets only. The mode
+# is named explicitly rather than left to the compiler's default, which moves.
 #
 # vostrel is the target vostrel::vostrel: the freshly built translator inside
 # the vostrel project, the installed one after find_package(vostrel).
@@ -20,13 +23,16 @@
 include_guard(GLOBAL)
 include(CheckCCompilerFlag)
 
-# Options every C compiler of the GCC family gets for generated C.
+# Options every C compiler of the GCC family gets for generated C with an
+# old-style main.
 set(VOSTREL_GENERATED_C_OPTIONS
     -std=gnu17 -Wno-implicit-int -Wno-error=implicit-int -Wno-old-style-definition)
 
 function(_vostrel_generated_c_options out_var)
   set(options ${VOSTREL_GENERATED_C_OPTIONS})
-  # Clang 15 and later also warn about definitions without prototypes.
+  # Clang 15 and later also warn about definitions without prototypes. The
+  # check's outcome is a detail of this function, not news for the user.
+  set(CMAKE_REQUIRED_QUIET ON)
   check_c_compiler_flag(-Wdeprecated-non-prototype VOSTREL_C_HAS_DEPRECATED_NON_PROTOTYPE)
   if(VOSTREL_C_HAS_DEPRECATED_NON_PROTOTYPE)
     list(APPEND options -Wno-deprecated-non-prototype)
@@ -35,9 +41,9 @@ function(_vostrel_generated_c_options out_var)
 endfunction()
 
 function(vostrel_add_executable name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDARD_C" "SOURCE" "")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCE)
-    message(FATAL_ERROR "usage: vostrel_add_executable(<name> SOURCE <file>)")
+    message(FATAL_ERROR "usage: vostrel_add_executable(<name> SOURCE <file> [STANDARD_C])")
   endif()
   if(NOT TARGET vostrel::vostrel)
     message(FATAL_ERROR "vostrel_add_executable(${name}): no vostrel; call find_package(vostrel)")
@@ -49,24 +55,23 @@ function(vostrel_add_executable name)
 
   cmake_path(ABSOLUTE_PATH arg_SOURCE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
              NORMALIZE OUTPUT_VARIABLE source)
-  # vostrel reads standard input when its source cannot be opened, which
-  # would stall the build; a missing source is a configuration error instead.
-  if(NOT EXISTS "${source}" OR IS_DIRECTORY "${source}")
-    message(FATAL_ERROR "vostrel_add_executable(${name}): no source file ${source}")
+  set(c_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.vostrel.c")
+  set(main_form "")
+  if(arg_STANDARD_C)
+    set(main_form --standard-c)
   endif()
-
-  set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}.vostrel")
-  file(MAKE_DIRECTORY "${work_dir}")
   add_custom_command(
-    OUTPUT "${work_dir}/output.c"
-    COMMAND vostrel::vostrel "${source}"
+    OUTPUT "${c_file}"
+    COMMAND vostrel::vostrel ${main_form} -o "${c_file}" "${source}"
     DEPENDS "${source}" vostrel::vostrel
-    WORKING_DIRECTORY "${work_dir}"
     COMMENT "Translating ${arg_SOURCE} with vostrel"
     VERBATIM)
 
-  add_executable(${name} "${work_dir}/output.c")
-  set_target_properties(${name} PROPERTIES C_STANDARD 17 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
-  _vostrel_generated_c_options(options)
-  target_compile_options(${name} PRIVATE ${options})
+  add_executable(${name} "${c_file}")
+  set_target_properties(${name} PROPERTIES VOSTREL_C_FILE "${c_file}")
+  if(NOT arg_STANDARD_C)
+    set_target_properties(${name} PROPERTIES C_STANDARD 17 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
+    _vostrel_generated_c_options(options)
+    target_compile_options(${name} PRIVATE ${options})
+  endif()
 endfunction()

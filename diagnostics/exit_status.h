@@ -3,8 +3,13 @@
 
 // The translation ran to its end and every file was written.
 inline constexpr int kExitSuccess = 0;
-// "output.c" could not be created or written.
+// The C program could not be created or written, or standard output (the
+// diagnostics) could not be written.
 inline constexpr int kExitOutputFailure = 1;
-// The run ended on the fatal path before "output.c" was opened: a scanner
-// failure, exhausted memory or a translation limit.
+// The run ended on the fatal path before the C program was opened: a source
+// that cannot be opened or read, a scanner failure, exhausted memory or a
+// translation limit.
 inline constexpr int kExitFatal = 2;
+// The command line was wrong: an unknown option, a missing option argument
+// or more than one source. Nothing was read or written.
+inline constexpr int kExitUsage = 2;

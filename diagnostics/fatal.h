@@ -1,6 +1,7 @@
-// The one path that ends a run early. Scanner failures and translation
-// limits end here before "output.c" is opened, and so does an output file
-// that cannot be written; nothing else in the translator calls exit.
+// The one path that ends a run early. Usage errors, a source that cannot be
+// read, scanner failures and translation limits end here before the C
+// program is opened, and so do an output file or a standard output that
+// cannot be written; nothing else in the translator calls exit.
 #pragma once
 
 #include "diagnostics/exit_status.h"

@@ -1,6 +1,8 @@
 // Writes the function table as C: a header comment, two include lines, one
-// int function per record and an old-style wrapper main that passes the
-// command-line arguments to the source's main function.
+// int function per record and a wrapper main that passes the command-line
+// arguments to the source's main function. The wrapper is old-style (K&R)
+// by default, which is the traditional format of the output byte for byte;
+// the standard form compiles under any current C standard.
 //
 // The records hold every list last-first (the grammar's lists are
 // right-recursive), so each list is printed from its last entry down to
@@ -9,19 +11,15 @@
 // newline.
 //
 // Writes are not checked one by one: the stream's error indicator is sticky,
-// so one fflush and ferror after the last write tell whether the whole file
-// reached the disk.
+// so the output file checks it once after the last write.
 #include "driver/c_writer.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include "diagnostics/fatal.h"
+#include "driver/output_file.h"
 #include "translate/function_table.h"
 
 namespace {
-
-constexpr const char* kOutputPath = "output.c";
 
 void write_header(std::FILE* out) {
   std::fprintf(out, "/*Output C file translated by YACC\n");
@@ -78,50 +76,74 @@ void write_call_line(std::FILE* out, const FunctionRecord& main_record) {
   std::fprintf(out, "));\n");
 }
 
-void write_wrapper(std::FILE* out, const FunctionTable& table, int32_t found,
-                   const char* main_name) {
+void write_count_test(std::FILE* out, const FunctionRecord& main_record) {
+  std::fprintf(out, "if ( argc == %d )  /* match argument count with main function */\n",
+               main_record.param_count);
+  write_call_line(out, main_record);
+  std::fprintf(out, "else\n");
+}
+
+void write_count_error(std::FILE* out, const FunctionRecord& main_record) {
+  std::fprintf(out,
+               "\tprintf(\"Input Error: argument count does not match to main function %s\\n\");\n",
+               main_record.name);
+}
+
+void write_traditional_wrapper(std::FILE* out, const FunctionRecord* main_record,
+                               const char* main_name) {
   std::fprintf(out, "main(argc, argv )\n");
   std::fprintf(out, "int argc; char **argv;\n");
   std::fprintf(out, "{\n");
   std::fprintf(out, "++argv, --argc;  /* skip over program name */\n");
-  if (found >= 0) {
-    const FunctionRecord& main_record = table.records[found];
-    std::fprintf(out, "if ( argc == %d )  /* match argument count with main function */\n",
-                 main_record.param_count);
-    write_call_line(out, main_record);
-    std::fprintf(out, "else\n");
-    std::fprintf(
-        out, "\tprintf(\"Input Error: argument count does not match to main function %s\\n\");\n",
-        main_record.name);
+  if (main_record != nullptr) {
+    write_count_test(out, *main_record);
+    write_count_error(out, *main_record);
   } else {
     std::fprintf(out, "/*Error: main function %s not declared*/\n", main_name);
   }
   std::fprintf(out, "}");
 }
 
-[[noreturn]] void stop_on_output_failure(const char* what, int error) {
-  fatal_exit(kExitOutputFailure, "vostrel: cannot %s %s: %s\n", what, kOutputPath,
-             std::strerror(error));
+// The same lines in standard C: a prototype, a failure status for a wrong
+// argument count, an explicit success otherwise, and a final newline.
+void write_standard_wrapper(std::FILE* out, const FunctionRecord* main_record,
+                            const char* main_name) {
+  std::fprintf(out, "int main(int argc, char *argv[])\n");
+  std::fprintf(out, "{\n");
+  std::fprintf(out, "++argv, --argc;  /* skip over program name */\n");
+  if (main_record != nullptr) {
+    write_count_test(out, *main_record);
+    std::fprintf(out, "{\n");
+    write_count_error(out, *main_record);
+    std::fprintf(out, "\treturn EXIT_FAILURE;\n");
+    std::fprintf(out, "}\n");
+  } else {
+    std::fprintf(out, "/*Error: main function %s not declared*/\n", main_name);
+  }
+  std::fprintf(out, "return EXIT_SUCCESS;\n");
+  std::fprintf(out, "}\n");
 }
 
 }  // namespace
 
-int32_t write_program(std::FILE* out, const FunctionTable& table, const char* main_name) {
+int32_t write_program(std::FILE* out, const FunctionTable& table, const char* main_name,
+                      WrapperStyle style) {
   int32_t found = -1;
   write_header(out);
   for (int32_t i = 0; i < table.function_count; ++i) {
     write_function(out, table.records[i]);
     if (std::strcmp(table.records[i].name, main_name) == 0) found = i;
   }
-  write_wrapper(out, table, found, main_name);
+  const FunctionRecord* main_record = found >= 0 ? &table.records[found] : nullptr;
+  if (style == WrapperStyle::standard_c)
+    write_standard_wrapper(out, main_record, main_name);
+  else
+    write_traditional_wrapper(out, main_record, main_name);
   return found;
 }
 
-void write_c_program() {
-  std::FILE* out = std::fopen(kOutputPath, "w");
-  if (out == nullptr) stop_on_output_failure("create", errno);
-  main_index = write_program(out, function_table, main_name);
-  errno = 0;
-  if (std::fflush(out) != 0 || std::ferror(out) != 0)
-    stop_on_output_failure("write", errno != 0 ? errno : EIO);
+void write_c_program(const char* path, WrapperStyle style) {
+  OutputFile output = open_output_file(path);
+  main_index = write_program(output.stream, function_table, main_name, style);
+  commit_output_file(output);
 }

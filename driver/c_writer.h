@@ -1,6 +1,6 @@
-// The C program writer: the one place that defines the format of "output.c".
-// It runs once after the parse and prints whatever the function table holds,
-// complete or not.
+// The C program writer: the one place that defines the format of the
+// generated C program. It runs once after the parse and prints whatever the
+// function table holds, complete or not.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,20 @@
 
 struct FunctionTable;
 
+// The form of the generated main. kTraditional is the old-style definition
+// with implicit int that the output has always had, ending in "}" without a
+// newline; kStandardC is `int main(int argc, char *argv[])` returning
+// EXIT_FAILURE on a wrong argument count, for compilers in a standard mode.
+enum class WrapperStyle { traditional, standard_c };
+
 // Writes the whole C program for `table` to `out` and returns the index of
 // the record named exactly `main_name`, or -1 when there is none. Write
 // errors are left in the stream's error indicator.
-int32_t write_program(std::FILE* out, const FunctionTable& table, const char* main_name);
+int32_t write_program(std::FILE* out, const FunctionTable& table, const char* main_name,
+                      WrapperStyle style = WrapperStyle::traditional);
 
-// Creates "output.c" in the current working directory from the global
-// function table and main_name, and sets main_index. When the file cannot be
-// created or a write fails, reports it on standard error and exits with
-// kExitOutputFailure. The stream is left open for the exit to close.
-void write_c_program();
+// Writes the C program for the global function table and main_name to
+// `path` (see output_file.h for how the file is replaced) and sets
+// main_index. When the file cannot be created or written, reports it on
+// standard error and exits with kExitOutputFailure.
+void write_c_program(const char* path, WrapperStyle style);

@@ -1,19 +1,27 @@
-// The run sequence of vostrel: choose the source, parse it once, write
-// "output.c". A source path that cannot be opened leaves yyin null, and the
-// scanner then reads standard input, as when no path is given.
-#include <cstdio>
-
+// The run sequence of vostrel: secure the standard descriptors, read the
+// command line, parse the source once, make sure the diagnostics reached
+// standard output, then write the C program. --help and --version only print.
+#include "diagnostics/exit_status.h"
 #include "driver/c_writer.h"
+#include "driver/options.h"
+#include "driver/source_file.h"
+#include "driver/standard_streams.h"
 #include "parser/engine.h"
 #include "scanner/scanner.h"
 
 int main(int argc, char** argv) {
-  ++argv, --argc;
-  if (argc > 0)
-    yyin = std::fopen(argv[0], "r");
-  else
-    yyin = stdin;
+  open_closed_standard_descriptors();
+  const Options options = parse_options(argc, argv);
+  if (options.request != Request::translate) {
+    options.request == Request::help ? print_help() : print_version();
+    check_standard_output();
+    return kExitSuccess;
+  }
+  yyin = open_source(options.source);
   yyparse();
-  write_c_program();
-  return 0;
+  // Lost diagnostics fail the run before the C program replaces an older one.
+  check_standard_output();
+  write_c_program(options.output,
+                  options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional);
+  return kExitSuccess;
 }

@@ -60,11 +60,12 @@ struct Rendered {
   int32_t main_index;
 };
 
-Rendered render(const FunctionTable& table, const char* main) {
+Rendered render(const FunctionTable& table, const char* main,
+                WrapperStyle style = WrapperStyle::traditional) {
   char* buffer = nullptr;
   size_t size = 0;
   FILE* out = open_memstream(&buffer, &size);
-  const int32_t index = write_program(out, table, main);
+  const int32_t index = write_program(out, table, main, style);
   std::fclose(out);
   Rendered result{std::string(buffer, size), index};
   std::free(buffer);
@@ -222,6 +223,33 @@ INSTANTIATE_TEST_SUITE_P(
                    kSampleFunctions + kSampleMainGWrapper, 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The standard form keeps every function and the wrapper's lines, adds a
+// failure status for a wrong count and ends with a newline.
+TEST(WriteProgram, WritesTheStandardWrapper) {
+  auto table = std::make_unique<FunctionTable>();
+  fill(*table, kSampleRecords);
+  const std::string head =
+      "int main(int argc, char *argv[])\n"
+      "{\n"
+      "++argv, --argc;  /* skip over program name */\n";
+  EXPECT_EQ(render(*table, "g", WrapperStyle::standard_c).text,
+            kHeader + kSampleFunctions + head +
+                "if ( argc == 1 )  /* match argument count with main function */\n"
+                "\tprintf(\"%d\\n\", g(atoi(argv[0])));\n"
+                "else\n"
+                "{\n"
+                "\tprintf(\"Input Error: argument count does not match to main function g\\n\");\n"
+                "\treturn EXIT_FAILURE;\n"
+                "}\n"
+                "return EXIT_SUCCESS;\n"
+                "}\n");
+  EXPECT_EQ(render(*table, "start", WrapperStyle::standard_c).text,
+            kHeader + kSampleFunctions + head +
+                "/*Error: main function start not declared*/\n"
+                "return EXIT_SUCCESS;\n"
+                "}\n");
+}
+
 TEST(WriteProgram, PrintsStatementTextsVerbatim) {
   auto table = std::make_unique<FunctionTable>();
   fill(*table, {{"f",
@@ -271,7 +299,7 @@ TEST(WriteProgram, WritesFullRecordsWhole) {
   EXPECT_EQ(out.main_index, 0);
 }
 
-// write_c_program works on the current directory and the global state, so
+// write_c_program works on the global state, so
 // each case runs it in a child process inside a scratch directory.
 class WriteCProgram : public testing::Test {
  protected:
@@ -300,7 +328,7 @@ class WriteCProgram : public testing::Test {
   if (chdir(dir.c_str()) != 0) std::exit(9);
   fill(function_table, kSampleRecords);
   set_main_name("g");
-  write_c_program();
+  write_c_program("output.c", WrapperStyle::traditional);
   std::exit(main_index == 1 ? 0 : 8);
 }
 
@@ -310,7 +338,7 @@ class WriteCProgram : public testing::Test {
   const std::string stmt(999, 's');
   declare_function("f");
   for (int k = 0; k < kMaxStatements; ++k) add_statement(0, stmt.c_str());
-  write_c_program();
+  write_c_program("output.c", WrapperStyle::traditional);
   std::exit(0);
 }
 

@@ -1,9 +1,9 @@
 // Runs the vostrel program as a user does and tells what the user got.
 //
 // Each run happens in a fresh working directory holding a sentinel
-// "output.c", so a run that must leave the file alone can be told from one
-// that rewrote it. The source reaches vostrel as a path (the usual way), or
-// through a pipe, or typed at a terminal (a pseudo-terminal with echo off,
+// "output.c" (or the file named for the output instead), so a run that must
+// leave the file alone can be told from one that rewrote it. The source reaches vostrel as a path
+// (the usual way), or through a pipe, or typed at a terminal (a pseudo-terminal with echo off,
 // ended with ^D). Every run has a deadline: a translator that stops making
 // progress is reported as a hang, not waited for.
 //
@@ -23,6 +23,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -90,8 +91,15 @@ enum class Feed { path, pipe, terminal };
 struct Invocation {
   std::string source;
   Feed feed = Feed::path;
+  // The command line after the program name; by default the source's path
+  // when it is fed as a path, nothing otherwise.
+  std::optional<std::vector<std::string>> arguments;
+  // Where the sentinel is placed and the C program is expected.
+  std::string output = "output.c";
   // Runs in the working directory after the sentinel is placed, before vostrel.
   std::function<void(const fs::path&)> prepare;
+  // Runs in the child, standard streams in place, just before vostrel starts.
+  std::function<void()> in_child;
   std::chrono::milliseconds deadline{60000};
 };
 
@@ -99,10 +107,15 @@ struct Outcome {
   int exit_status = -1;  // -1 when the process did not exit by itself
   int signal = 0;
   bool hung = false;
-  std::string out;              // standard output
-  std::string err;              // standard error
-  bool output_written = false;  // "output.c" no longer holds the sentinel
-  std::string output_c;         // its bytes when it is a regular file
+  std::string out;                              // standard output
+  std::string err;                              // standard error
+  bool output_written = false;                  // "output.c" no longer holds the sentinel
+  std::string output_c;                         // its bytes when it is a regular file
+  fs::perms output_perms = fs::perms::unknown;  // of the file, through a link
+  bool output_is_link = false;
+  // Everything in the working directory afterwards but the captured streams,
+  // sorted, as paths relative to it.
+  std::vector<std::string> entries;
 };
 
 inline std::string read_file(const fs::path& path) {
@@ -190,7 +203,8 @@ inline Channel open_channel(Feed feed) {
 }
 
 [[noreturn]] inline void exec_vostrel(const std::string& vostrel, const fs::path& dir,
-                                      const Channel& channel, bool with_path) {
+                                      const Channel& channel, std::vector<std::string> arguments,
+                                      const std::function<void()>& in_child) {
   signal(SIGPIPE, SIG_DFL);
   if (chdir(dir.c_str()) != 0) _exit(126);
   const int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -199,9 +213,12 @@ inline Channel open_channel(Feed feed) {
   dup2(out, 1);
   dup2(err, 2);
   if (channel.parent_end >= 0) close(channel.parent_end);
-  std::string program = vostrel, path = "input.src";
-  char* argv[] = {program.data(), with_path ? path.data() : nullptr, nullptr};
-  execv(program.c_str(), argv);
+  std::string program = vostrel;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  if (in_child) in_child();
+  execv(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -223,11 +240,22 @@ inline void await(pid_t child, std::chrono::steady_clock::time_point until, Outc
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
 }
 
+inline std::vector<std::string> entries_of(const fs::path& dir) {
+  std::vector<std::string> entries;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+    const std::string name = entry.path().lexically_relative(dir).string();
+    if (name != ".stdout" && name != ".stderr") entries.push_back(name);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
   const std::string program = fs::absolute(vostrel).string();  // the run changes directory
   Workspace work;
   const fs::path& dir = work.path();
-  write_file(dir / "output.c", kSentinel);
+  write_file(dir / how.output, kSentinel);
   if (how.feed == Feed::path) write_file(dir / "input.src", how.source);
   if (how.prepare) how.prepare(dir);
 
@@ -236,8 +264,11 @@ inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
   if (channel.child_stdin < 0) return outcome;
   signal(SIGPIPE, SIG_IGN);
   const auto until = std::chrono::steady_clock::now() + how.deadline;
+  const bool with_path = how.feed == Feed::path;
+  std::vector<std::string> arguments = how.arguments.value_or(
+      with_path ? std::vector<std::string>{"input.src"} : std::vector<std::string>{});
   const pid_t child = fork();
-  if (child == 0) exec_vostrel(program, dir, channel, how.feed == Feed::path);
+  if (child == 0) exec_vostrel(program, dir, channel, std::move(arguments), how.in_child);
   close(channel.child_stdin);
   if (how.feed == Feed::pipe) {
     feed_bytes(channel.parent_end, how.source, until);
@@ -251,10 +282,13 @@ inline Outcome run_vostrel(const std::string& vostrel, const Invocation& how) {
   outcome.out = read_file(dir / ".stdout");
   outcome.err = read_file(dir / ".stderr");
   std::error_code ec;
-  if (fs::is_regular_file(dir / "output.c", ec)) {
-    outcome.output_c = read_file(dir / "output.c");
+  if (fs::is_regular_file(dir / how.output, ec)) {
+    outcome.output_c = read_file(dir / how.output);
     outcome.output_written = outcome.output_c != kSentinel;
+    outcome.output_perms = fs::status(dir / how.output, ec).permissions();
   }
+  outcome.output_is_link = fs::is_symlink(dir / how.output, ec);
+  outcome.entries = entries_of(dir);
   return outcome;
 }
 

@@ -1,0 +1,160 @@
+#include "driver/options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "diagnostics/fatal.h"
+
+namespace {
+
+// Options without a short form take ids past every byte value.
+enum LongOnly { standard_c_option = 256 };
+
+struct OptionEntry {
+  const char* name;      // the long name, without "--"
+  int id;                // the short letter, or a LongOnly id
+  const char* argument;  // the argument's name in --help; null when none
+  const char* help;
+};
+
+// Every option, in the order of --help; getopt's tables are built from it.
+constexpr OptionEntry kOptions[] = {
+    {"output", 'o', "FILE", "write the C program to FILE instead of output.c"},
+    {"standard-c", standard_c_option, nullptr, "write main in standard C instead of the K&R form"},
+    {"help", 'h', nullptr, "display this help and exit"},
+    {"version", 'V', nullptr, "output version information and exit"},
+};
+constexpr size_t kOptionCount = std::size(kOptions);
+
+constexpr const char* kUsageLine = "Usage: vostrel [OPTION]... [SOURCE]\n";
+
+constexpr const char* kHelpIntroduction =
+    "Translate SOURCE, a program in the vostrel language, into a C program.\n\n";
+
+constexpr const char* kHelpClosing =
+    "\n"
+    "With no SOURCE, or when SOURCE is -, read standard input. The C program goes\n"
+    "to output.c in the working directory unless -o names another file; a file\n"
+    "is replaced only once the whole program is written. Diagnostics go to\n"
+    "standard output as C comments, errors to standard error.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the translation ran to its end, with or without diagnostics\n"
+    "  1  the C program or standard output could not be written\n"
+    "  2  a usage error, a source that cannot be read, or a fatal failure\n"
+    "     (a translation limit, exhausted memory)\n";
+
+bool has_short_form(const OptionEntry& entry) {
+  return entry.id < standard_c_option;
+}
+
+// "  -o, --output=FILE" or "      --standard-c".
+std::string help_label(const OptionEntry& entry) {
+  std::string label = has_short_form(entry) ? std::string("  -") + char(entry.id) + ", " : "      ";
+  label += std::string("--") + entry.name;
+  if (entry.argument != nullptr) label += std::string("=") + entry.argument;
+  return label;
+}
+
+[[noreturn]] void usage_error(const std::string& message) {
+  fatal_exit(kExitUsage, "vostrel: %s\nTry 'vostrel --help'.\n", message.c_str());
+}
+
+const OptionEntry* find_option(int id) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+// The tables getopt_long reads: the long options, then an all-zero entry;
+// the short letters after a ':', which makes a missing argument return ':'.
+struct GetoptTables {
+  std::array<option, kOptionCount + 1> long_options{};
+  std::string short_options = ":";
+};
+
+GetoptTables getopt_tables() {
+  GetoptTables tables;
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    const OptionEntry& entry = kOptions[i];
+    const int has_arg = entry.argument != nullptr ? required_argument : no_argument;
+    tables.long_options[i] = option{entry.name, has_arg, nullptr, entry.id};
+    if (!has_short_form(entry)) continue;
+    tables.short_options += char(entry.id);
+    if (entry.argument != nullptr) tables.short_options += ':';
+  }
+  return tables;
+}
+
+// The words of getopt's own messages, which it is told not to print because
+// they would name the program by however it was invoked.
+[[noreturn]] void missing_argument(const char* word) {
+  if (std::strncmp(word, "--", 2) == 0)
+    usage_error(std::string("option '") + word + "' requires an argument");
+  usage_error(std::string("option requires an argument -- '") + char(optopt) + "'");
+}
+
+[[noreturn]] void bad_option(const char* word) {
+  if (optopt == 0) usage_error(std::string("unrecognized option '") + word + "'");
+  const OptionEntry* entry = find_option(optopt);
+  if (entry != nullptr)
+    usage_error(std::string("option '--") + entry->name + "' doesn't allow an argument");
+  usage_error(std::string("invalid option -- '") + char(optopt) + "'");
+}
+
+void apply(Options& options, int id) {
+  switch (id) {
+    case 'o':
+      options.output = optarg;
+      break;
+    case standard_c_option:
+      options.standard_c = true;
+      break;
+    case 'h':
+      options.request = Request::help;
+      break;
+    case 'V':
+      options.request = Request::version;
+      break;
+  }
+}
+
+}  // namespace
+
+void print_help() {
+  size_t width = 0;
+  for (const OptionEntry& entry : kOptions) width = std::max(width, help_label(entry).size());
+  std::fputs(kUsageLine, stdout);
+  std::fputs(kHelpIntroduction, stdout);
+  for (const OptionEntry& entry : kOptions)
+    std::printf("%-*s   %s\n", int(width), help_label(entry).c_str(), entry.help);
+  std::fputs(kHelpClosing, stdout);
+}
+
+void print_version() {
+  std::printf("vostrel %s\n", VOSTREL_VERSION);
+}
+
+Options parse_options(int argc, char** argv) {
+  const GetoptTables tables = getopt_tables();
+  Options options;
+  opterr = 0;
+  int id;
+  while ((id = getopt_long(argc, argv, tables.short_options.c_str(), tables.long_options.data(),
+                           nullptr)) != -1) {
+    if (id == ':') missing_argument(argv[optind - 1]);
+    if (id == '?') bad_option(argv[optind - 1]);
+    apply(options, id);
+    // As GNU programs do, --help and --version act at once, whatever follows.
+    if (options.request != Request::translate) return options;
+  }
+  if (optind < argc) options.source = argv[optind];
+  if (optind + 1 < argc) usage_error(std::string("extra operand '") + argv[optind + 1] + "'");
+  return options;
+}

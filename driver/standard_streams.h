@@ -1,0 +1,13 @@
+// Standard input, output and error as the run relies on them.
+#pragma once
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so no
+// file the run opens later can take a standard stream's place (the C program
+// landing on descriptor 1 would receive the diagnostics). Must run before
+// anything else is opened.
+void open_closed_standard_descriptors();
+
+// Flushes standard output. When anything written to it was lost, reports
+// "vostrel: write error on standard output: REASON" on standard error and
+// exits with kExitOutputFailure.
+void check_standard_output();
