@@ -56,9 +56,9 @@ namespace {
 // The advice covers the storage's mapping from its first page to its last: a
 // mapping split in two would keep realloc from moving it without a copy.
 constexpr uint32_t kHugePagesFrom = 1u << 20;
-constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+[[maybe_unused]] constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
-void advise_huge_pages(char* storage, uint32_t old_capacity, uint32_t capacity) {
+void advise_huge_pages(char* storage, [[maybe_unused]] uint32_t old_capacity, uint32_t capacity) {
 #ifdef MADV_HUGEPAGE
   if (capacity < kHugePagesFrom) return;
   auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -1,0 +1,262 @@
+// The translator in JavaScript: the real vostrel program, compiled to
+// WebAssembly once, run like the command line on every translation.
+//
+// Each run instantiates the compiled module afresh, so every translation
+// starts on the tables the program starts on, and a fatal exit (a translation
+// limit, exhausted memory) ends only that instance. The source is written
+// into the instance's in-memory file system, main is called with the
+// arguments a shell would pass, and the bytes the program writes to its
+// standard streams, the "output.c" it leaves and its exit status are the
+// result: the same bytes and status the native program gives.
+//
+// Runs in a Web Worker, on a page, and under node (whose tests compare it
+// with the native program).
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// The name the source has in the instance's file system; the located
+// diagnostics and the trace begin their lines with it.
+export const kSourceName = "program.src";
+const kWorkDirectory = "/work";
+
+function concat(chunks, length) {
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+// A byte sink for one standard stream: the module hands over byte by byte.
+function byteSink() {
+  let chunk = new Uint8Array(4096);
+  let used = 0;
+  const chunks = [];
+  let length = 0;
+  return {
+    put(code) {
+      if (code === null || code === undefined) return;
+      if (used === chunk.length) {
+        chunks.push(chunk);
+        chunk = new Uint8Array(chunk.length * 2);
+        used = 0;
+      }
+      chunk[used++] = code & 0xff;
+      ++length;
+    },
+    bytes() {
+      return concat([...chunks, chunk.subarray(0, used)], length);
+    },
+  };
+}
+
+// Runs the program once: `args` as its command line (without the program's
+// name), `files` written into its working directory first, `stdin` as its
+// standard input. Returns the streams, the status and the bytes of each file
+// named in `read` (null where there is none).
+export async function runProgram(
+  engine,
+  { args, files = {}, stdin = new Uint8Array(0), read = [] },
+) {
+  const out = byteSink();
+  const err = byteSink();
+  let inAt = 0;
+  let status = null;
+  let instance;
+  try {
+    instance = await engine.factory({
+      noInitialRun: true,
+      thisProgram: "vostrel",
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(engine.module, imports).then((i) => receive(i, engine.module));
+        return {};
+      },
+      preRun: [
+        (module) => {
+          // Byte-exact standard streams instead of the line-based console.
+          module.FS.init(
+            () => (inAt < stdin.length ? stdin[inAt++] : null),
+            out.put,
+            err.put,
+          );
+        },
+      ],
+      onExit(code) {
+        status = code;
+      },
+      print() {},
+      printErr() {},
+    });
+  } catch (error) {
+    return crashed(out, err, error);
+  }
+  const fs = instance.FS;
+  fs.mkdir(kWorkDirectory);
+  fs.chdir(kWorkDirectory);
+  for (const [name, bytes] of Object.entries(files)) fs.writeFile(name, bytes);
+  try {
+    const returned = instance.callMain(args);
+    if (status === null) status = returned;
+  } catch (error) {
+    return crashed(out, err, error);
+  }
+  const contents = {};
+  // The program gives a new file the permissions its umask allows, which in
+  // this file system may be none: the file is read as its owner's data.
+  fs.ignorePermissions = true;
+  for (const name of read) {
+    try {
+      contents[name] = fs.readFile(name);
+    } catch {
+      contents[name] = null;
+    }
+  }
+  return { stdout: out.bytes(), stderr: err.bytes(), status, files: contents };
+}
+
+// A trap inside the module (which the native program would have met as a
+// crash): reported as such, never as a result the program gave.
+function crashed(out, err, error) {
+  return {
+    stdout: out.bytes(),
+    stderr: err.bytes(),
+    status: null,
+    files: {},
+    crash: String(error && error.message ? error.message : error),
+  };
+}
+
+// What the build of the module offers, read from its own --help: the page
+// passes an option only when the program has it.
+async function readSupport(engine) {
+  const { stdout } = await runProgram(engine, { args: ["--help"] });
+  const help = decoder.decode(stdout);
+  return {
+    help,
+    locations: /--locations\b/.test(help),
+    trace: /--trace\b/.test(help),
+    graph: /--graph\b/.test(help),
+    standardC: /--standard-c\b/.test(help),
+  };
+}
+
+// The command line for a translation of the source file with these options,
+// exactly as one would type it.
+export function commandLine(options = {}, support = {}) {
+  const args = [];
+  if (options.standardC) args.push("--standard-c");
+  const locations = options.locations ?? support.locations;
+  if (locations) args.push("--locations=always");
+  if (options.trace) args.push("--trace");
+  if (options.graph) args.push(`--graph=${options.graph}`);
+  if (options.extraArgs) args.push(...options.extraArgs);
+  args.push(kSourceName);
+  return args;
+}
+
+// The located diagnostics as data. Each is a first line
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE", then (when the source line is at
+// hand) the line and a caret line whose "^~~~" spans the token, then an
+// optional "FILE:LINE:COLUMN: note: ..." line. Columns count bytes from 1;
+// endColumn is the column just past the marked range.
+export function parseLocated(stderrText, fileName = kSourceName) {
+  // eslint-disable-next-line no-control-regex
+  const lines = stderrText.replace(/\x1b\[[0-9;]*m/g, "").split("\n");
+  const prefix = `${fileName}:`;
+  const head = /^(\d+):(\d+): (error|warning|note): (.*)$/;
+  const diagnostics = [];
+  let attached = null; // the diagnostic a note line right here belongs to
+  for (let i = 0; i < lines.length; ++i) {
+    const m = lines[i].startsWith(prefix) ? head.exec(lines[i].slice(prefix.length)) : null;
+    if (!m) {
+      attached = null;
+      continue;
+    }
+    const [, line, column, severity, message] = m;
+    if (severity === "note") {
+      if (attached !== null) attached.note = message;
+      attached = null;
+      continue;
+    }
+    const d = {
+      line: Number(line),
+      column: Number(column),
+      endColumn: Number(column) + 1,
+      severity,
+      message,
+      note: "",
+    };
+    const caret = /^[\t ]*(\^~*)$/.exec(lines[i + 2] ?? "");
+    if (caret && !lines[i + 1].startsWith(prefix)) {
+      d.endColumn = d.column + caret[1].length;
+      d.quote = lines[i + 1];
+      i += 2;
+    }
+    diagnostics.push(d);
+    attached = d;
+  }
+  return diagnostics;
+}
+
+// The diagnostic comments on standard output, "/*MESSAGE\n\t\t*/" each, as
+// the messages they carry.
+export function parseComments(stdoutText) {
+  const messages = [];
+  const comment = /\/\*([^\n]*)\n\t\t\*\//g;
+  let m;
+  while ((m = comment.exec(stdoutText)) !== null) messages.push(m[1]);
+  return messages;
+}
+
+// The graph in Graphviz's dot language that --graph writes on standard
+// output, without the diagnostic comments around it.
+export function extractDot(stdoutText) {
+  const start = stdoutText.search(/(^|\n)\s*(strict\s+)?(di)?graph\b/);
+  if (start < 0) return null;
+  const end = stdoutText.lastIndexOf("}");
+  return end < start ? null : stdoutText.slice(start, end + 1).trim();
+}
+
+// Loads the module: `factory` is the module's ES factory (createVostrel),
+// `wasm` the compiled WebAssembly.Module or the bytes of vostrel.wasm.
+export async function createTranslator({ factory, wasm }) {
+  const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
+  const engine = { factory, module };
+  const support = await readSupport(engine);
+
+  async function translate(source, options = {}) {
+    const bytes = typeof source === "string" ? encoder.encode(source) : source;
+    const args = commandLine(options, support);
+    const run = await runProgram(engine, {
+      args,
+      files: { [kSourceName]: bytes },
+      read: ["output.c"],
+    });
+    const raw = { output: run.files["output.c"] ?? null, stdout: run.stdout, stderr: run.stderr };
+    const stdout = decoder.decode(raw.stdout);
+    const stderr = decoder.decode(raw.stderr);
+    const result = {
+      args,
+      output: raw.output === null ? null : decoder.decode(raw.output),
+      stdout,
+      stderr,
+      status: run.status,
+      diagnostics: parseLocated(stderr),
+      comments: parseComments(stdout),
+      raw,
+    };
+    if (run.crash) result.crash = run.crash;
+    if (options.graph) result.dot = extractDot(stdout);
+    return result;
+  }
+
+  return {
+    support,
+    translate,
+    // The command line itself, for what translate does not cover.
+    run: (args, files, stdin) => runProgram(engine, { args, files, stdin, read: ["output.c"] }),
+  };
+}

@@ -1,0 +1,208 @@
+// The WebAssembly module against the native program built from the same
+// sources: on the sample, the examples, every end-to-end case and a few
+// hundred generated sources, the module's standard output, standard error,
+// exit status and "output.c" are the native program's, byte for byte.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { before, describe, test } from "node:test";
+
+import { generatedSource } from "./programs.mjs";
+import { kSourceName, loadTranslator, root, runNative } from "./harness.mjs";
+import { parseComments, parseLocated } from "../src/translator.js";
+
+let translator;
+before(async () => {
+  translator = await loadTranslator();
+});
+
+// The option sets every source is translated with: the plain run, the
+// standard C main, and those the build has of the located channel and trace.
+function optionSets() {
+  const sets = [[], ["--standard-c"]];
+  if (translator.support.locations) sets.push(["--locations=always"]);
+  if (translator.support.trace) sets.push(["--locations=always", "--trace"]);
+  return sets;
+}
+
+function sameRun(module, native, what) {
+  const text = (b) => Buffer.from(b).toString("latin1");
+  assert.equal(module.crash, undefined, `${what}: the module crashed: ${module.crash}`);
+  assert.equal(text(module.stdout), text(native.stdout), `${what}: standard output`);
+  assert.equal(text(module.stderr), text(native.stderr), `${what}: standard error`);
+  assert.equal(module.status, native.status, `${what}: exit status`);
+  const output = (run) => (run.files["output.c"] === null ? null : text(run.files["output.c"]));
+  assert.equal(output(module), output(native), `${what}: output.c`);
+}
+
+async function compare(args, files, what, stdin) {
+  const module = await translator.run(args, files, stdin);
+  const native = runNative(args, files, stdin);
+  sameRun(module, native, what);
+  return module;
+}
+
+describe("sample and examples", () => {
+  const sources = [
+    path.join(root, "samples/fennick.src"),
+    ...fs
+      .readdirSync(path.join(root, "examples"))
+      .filter((n) => n.endsWith(".src"))
+      .map((n) => path.join(root, "examples", n)),
+  ];
+  for (const file of sources) {
+    test(path.relative(root, file), async () => {
+      const files = { [kSourceName]: fs.readFileSync(file) };
+      for (const options of optionSets())
+        await compare([...options, kSourceName], files, `${path.basename(file)} ${options}`);
+    });
+  }
+
+  test("the sample translates to samples/output.c through the API", async () => {
+    const result = await translator.translate(fs.readFileSync(path.join(root, "samples/fennick.src")));
+    assert.equal(result.output, fs.readFileSync(path.join(root, "samples/output.c"), "utf8"));
+    assert.equal(result.stdout, "");
+    assert.equal(result.status, 0);
+  });
+});
+
+// A case folder of tests/golden (see tests/run_golden.sh); those whose
+// setup needs more than plain files (a directory, a link to a device) are
+// the native suite's alone.
+function goldenCase(dir) {
+  const has = (name) => fs.existsSync(path.join(dir, name));
+  const files = {};
+  if (has("setup.sh")) {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), "vostrel-setup-"));
+    try {
+      spawnSync("bash", [path.join(dir, "setup.sh")], { cwd: work });
+      for (const entry of fs.readdirSync(work, { withFileTypes: true })) {
+        if (!entry.isFile()) return { skip: `setup.sh makes ${entry.name}, not a plain file` };
+        files[entry.name] = fs.readFileSync(path.join(work, entry.name));
+      }
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  }
+  if (has("input.sh"))
+    files[kSourceName] = spawnSync("bash", [path.join(dir, "input.sh")], { maxBuffer: 1 << 28 }).stdout;
+  else if (has("input.src")) files[kSourceName] = fs.readFileSync(path.join(dir, "input.src"));
+  let args = [kSourceName];
+  if (has("args"))
+    args = fs
+      .readFileSync(path.join(dir, "args"), "utf8")
+      .split("\n")
+      .filter((line, i, all) => i < all.length - 1 || line !== "")
+      .map((line) => line.replaceAll("@SRC@", kSourceName));
+  const stdin = has("stdin") ? fs.readFileSync(path.join(dir, "stdin")) : undefined;
+  return { files, args, stdin };
+}
+
+describe("end-to-end cases", () => {
+  const golden = path.join(root, "tests/golden");
+  for (const name of fs.readdirSync(golden).sort()) {
+    const dir = path.join(golden, name);
+    const c = goldenCase(dir);
+    test(name, { skip: c.skip }, async () => {
+      for (const options of name.startsWith("option_") ? [[]] : optionSets()) {
+        const args = [...options, ...c.args];
+        const module = await compare(args, c.files, `${name} ${options}`, c.stdin);
+        // And what the case itself expects, where it says.
+        const expected = path.join(dir, "expected.stdout");
+        if (options.length === 0 && fs.existsSync(expected))
+          assert.equal(Buffer.from(module.stdout).toString("latin1"), fs.readFileSync(expected, "latin1"));
+      }
+    });
+  }
+});
+
+describe("generated sources", () => {
+  const kCount = 300;
+  test(`${kCount} generated programs, most of them broken somewhere`, async () => {
+    const sets = optionSets();
+    const statuses = new Map();
+    for (let seed = 1; seed <= kCount; ++seed) {
+      const files = { [kSourceName]: generatedSource(seed) };
+      const options = sets[seed % sets.length];
+      const module = await compare([...options, kSourceName], files, `seed ${seed} ${options}`);
+      statuses.set(module.status, (statuses.get(module.status) ?? 0) + 1);
+    }
+    // The series reaches the fatal path as well as complete translations.
+    assert.ok(statuses.get(0) > kCount / 2, `statuses ${[...statuses]}`);
+    assert.ok(statuses.get(2) > 0, `statuses ${[...statuses]}`);
+  });
+});
+
+describe("the API", () => {
+  test("a fatal exit ends only its own translation", async () => {
+    const limit = await translator.translate(`main function = ${"x".repeat(120)};`);
+    assert.equal(limit.status, 2);
+    assert.equal(limit.output, null);
+    assert.match(limit.stderr, /translation limit exceeded/);
+    const next = await translator.translate("main function = f; function f ( input a ) begin var b; b = a; output b; end");
+    assert.equal(next.status, 0);
+    assert.match(next.output, /int f\(int a\)/);
+  });
+
+  test("every translation starts on fresh tables", async () => {
+    const source = "main function = f; function f ( input a ) begin var b; b = c; output b; end";
+    const first = await translator.translate(source);
+    const second = await translator.translate(source);
+    assert.deepEqual(second.raw, first.raw);
+    assert.deepEqual(first.comments, ["Undeclared ID used in expression"]);
+  });
+
+  test("a megabyte of blanks and 9980 '(' translate", async () => {
+    const blanks = await translator.translate(" ".repeat(1 << 20));
+    assert.deepEqual(blanks.comments, ["parse error"]);
+    const nested = await translator.translate(`main function = f; function f ( input a ) begin var x; x = ${"(".repeat(9980)}`);
+    assert.deepEqual(nested.comments, ["parser stack overflow"]);
+  });
+});
+
+describe("reading the located diagnostics", () => {
+  // stderr text | diagnostics
+  const cases = [
+    {
+      name: "a warning with its quote, caret and note",
+      text:
+        "program.src:5:11: warning: Undeclared ID used in expression: 'yy'\n" +
+        "    x = a + yy;\n" +
+        "            ^~\n" +
+        "program.src:5:11: note: 'yy' declared as a variable of 'f'\n",
+      want: [{ line: 5, column: 11, endColumn: 13, severity: "warning", message: "Undeclared ID used in expression: 'yy'", note: "'yy' declared as a variable of 'f'" }],
+    },
+    {
+      name: "an error at the end of input, without a quote",
+      text: "program.src:3:1: error: parse error\n",
+      want: [{ line: 3, column: 1, endColumn: 2, severity: "error", message: "parse error", note: "" }],
+    },
+    {
+      name: "tabs before the caret, colours, and other lines around",
+      text:
+        "token 1:1 ID\n\x1b[01mprogram.src:2:3:\x1b[0m \x1b[01;31merror:\x1b[0m parse error\n" +
+        "\t\twhiel\n\t\t\x1b[01;32m^~~~~\x1b[0m\nreduce rule 4\n" +
+        "program.src:4:1: warning: Output not declared: 'q'\noutput q;\n^~~~~~~~\n",
+      want: [
+        { line: 2, column: 3, endColumn: 8, severity: "error", message: "parse error", note: "" },
+        { line: 4, column: 1, endColumn: 9, severity: "warning", message: "Output not declared: 'q'", note: "" },
+      ],
+    },
+    {
+      name: "another file's lines are not this source's",
+      text: "other.src:1:1: error: parse error\n",
+      want: [],
+    },
+  ];
+  for (const c of cases)
+    test(c.name, () => {
+      const got = parseLocated(c.text).map(({ quote, ...d }) => d);
+      assert.deepEqual(got, c.want);
+    });
+
+  test("comments as printed", () => {
+    assert.deepEqual(parseComments("/*parse error\n\t\t*//*Isolated expression\n\t\t*/"), ["parse error", "Isolated expression"]);
+  });
+});
