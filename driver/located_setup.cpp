@@ -14,6 +14,11 @@ bool standard_error_is_terminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
+bool no_color_asked() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 bool decide(When when, bool automatically) {
   return when == When::always || (when == When::automatic && automatically);
 }
@@ -22,9 +27,8 @@ bool decide(When when, bool automatically) {
 
 void set_up_located_diagnostics(const Options& options) {
   const bool terminal = standard_error_is_terminal();
-  const char* no_color = std::getenv("NO_COLOR");
   located.enabled = decide(options.locations, terminal);
-  located.color = decide(options.color, terminal && (no_color == nullptr || *no_color == '\0'));
+  located.color = located.enabled && decide(options.color, terminal && !no_color_asked());
   const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
   located.file_name = from_stdin ? "<stdin>" : options.source;
   located.quote_line = quote_source_line;
