@@ -1,8 +1,13 @@
 // The exit statuses of vostrel: what a caller can tell from a finished run.
 #pragma once
 
-// The translation ran to its end and every file was written.
+// The parse reached the end of the source and every file was written;
+// repaired problems are warnings and leave this status.
 inline constexpr int kExitSuccess = 0;
+// The C program was written but the parse stopped early (a syntax error or
+// a parser stack overflow), so it is incomplete; with --strict, also any
+// repair.
+inline constexpr int kExitIncomplete = 1;
 // The C program could not be created or written, or standard output (the
 // diagnostics) could not be written.
 inline constexpr int kExitOutputFailure = 1;

@@ -7,14 +7,19 @@
 
 #include <cstdint>
 
+// Plain data without initialisers, so that the parse engine's stacks of
+// spans cost nothing until they are written.
 struct SourceSpan {
-  int64_t offset = 0;      // of the first byte, from the start of the source
-  int64_t end_offset = 0;  // of the byte after the last one
-  int32_t line = 1;        // of the first byte
-  int32_t column = 1;      // of the first byte
-  int32_t end_line = 1;    // of the byte after the last one
-  int32_t end_column = 1;  // of the byte after the last one; equal to column when empty
+  int64_t offset;      // of the first byte, from the start of the source
+  int64_t end_offset;  // of the byte after the last one
+  int32_t line;        // of the first byte
+  int32_t column;      // of the first byte
+  int32_t end_line;    // of the byte after the last one
+  int32_t end_column;  // of the byte after the last one; equal to column when empty
 };
+
+// The empty span before the first byte.
+inline constexpr SourceSpan kStartOfSource = {0, 0, 1, 1, 1, 1};
 
 // The span from the start of `first` to the end of `last`.
 inline SourceSpan join(const SourceSpan& first, const SourceSpan& last) {

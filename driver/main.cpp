@@ -1,13 +1,20 @@
 // The run sequence of vostrel: secure the standard descriptors, read the
 // command line, parse the source once, make sure the diagnostics reached
 // standard output, then write the C program. --help and --version only print.
+//
+// The exit status tells a caller whether the C program is whole: 1 when the
+// parse stopped early (and, with --strict, when anything was repaired), even
+// though the program was written.
+#include "diagnostics/channel.h"
 #include "diagnostics/exit_status.h"
 #include "driver/c_writer.h"
+#include "driver/located_setup.h"
 #include "driver/options.h"
 #include "driver/source_file.h"
 #include "driver/standard_streams.h"
 #include "parser/engine.h"
 #include "scanner/scanner.h"
+#include "translate/actions.h"
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
@@ -17,11 +24,15 @@ int main(int argc, char** argv) {
     check_standard_output();
     return kExitSuccess;
   }
+  set_up_located_diagnostics(options);
   yyin = open_source(options.source);
-  yyparse();
+  const int parsed = yyparse();
+  if (parsed == kParseAccepted) check_program();
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
   write_c_program(options.output,
                   options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional);
+  if (parsed != kParseAccepted) return kExitIncomplete;
+  if (options.strict && diagnostics_reported() > 0) return kExitIncomplete;
   return kExitSuccess;
 }

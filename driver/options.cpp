@@ -14,19 +14,24 @@
 namespace {
 
 // Options without a short form take ids past every byte value.
-enum LongOnly { standard_c_option = 256 };
+enum LongOnly { standard_c_option = 256, locations_option, color_option, strict_option };
 
 struct OptionEntry {
   const char* name;      // the long name, without "--"
   int id;                // the short letter, or a LongOnly id
   const char* argument;  // the argument's name in --help; null when none
   const char* help;
+  bool optional = false;  // the argument may be left out: --name or --name=ARG
 };
 
 // Every option, in the order of --help; getopt's tables are built from it.
 constexpr OptionEntry kOptions[] = {
     {"output", 'o', "FILE", "write the C program to FILE instead of output.c"},
     {"standard-c", standard_c_option, nullptr, "write main in standard C instead of the K&R form"},
+    {"locations", locations_option, "WHEN",
+     "report diagnostics on standard error at FILE:LINE:COLUMN too", true},
+    {"color", color_option, "WHEN", "colour those reports", true},
+    {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
     {"help", 'h', nullptr, "display this help and exit"},
     {"version", 'V', nullptr, "output version information and exit"},
 };
@@ -42,11 +47,14 @@ constexpr const char* kHelpClosing =
     "With no SOURCE, or when SOURCE is -, read standard input. The C program goes\n"
     "to output.c in the working directory unless -o names another file; a file\n"
     "is replaced only once the whole program is written. Diagnostics go to\n"
-    "standard output as C comments, errors to standard error.\n"
+    "standard output as C comments, errors to standard error. WHEN is auto (the\n"
+    "default: when standard error is a terminal, and for colours only when\n"
+    "NO_COLOR is not set), always or never.\n"
     "\n"
     "Exit status:\n"
-    "  0  the translation ran to its end, with or without diagnostics\n"
-    "  1  the C program or standard output could not be written\n"
+    "  0  the parse reached the end of SOURCE; repaired problems are warnings\n"
+    "  1  the parse stopped early (the C program is incomplete), a repair with\n"
+    "     --strict, or the C program or standard output could not be written\n"
     "  2  a usage error, a source that cannot be read, or a fatal failure\n"
     "     (a translation limit, exhausted memory)\n";
 
@@ -58,8 +66,8 @@ bool has_short_form(const OptionEntry& entry) {
 std::string help_label(const OptionEntry& entry) {
   std::string label = has_short_form(entry) ? std::string("  -") + char(entry.id) + ", " : "      ";
   label += std::string("--") + entry.name;
-  if (entry.argument != nullptr) label += std::string("=") + entry.argument;
-  return label;
+  if (entry.argument == nullptr) return label;
+  return label + (entry.optional ? "[=" : "=") + entry.argument + (entry.optional ? "]" : "");
 }
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -83,7 +91,9 @@ GetoptTables getopt_tables() {
   GetoptTables tables;
   for (size_t i = 0; i < kOptionCount; ++i) {
     const OptionEntry& entry = kOptions[i];
-    const int has_arg = entry.argument != nullptr ? required_argument : no_argument;
+    const int has_arg = entry.argument == nullptr ? no_argument
+                        : entry.optional          ? optional_argument
+                                                  : required_argument;
     tables.long_options[i] = option{entry.name, has_arg, nullptr, entry.id};
     if (!has_short_form(entry)) continue;
     tables.short_options += char(entry.id);
@@ -108,8 +118,29 @@ GetoptTables getopt_tables() {
   usage_error(std::string("invalid option -- '") + char(optopt) + "'");
 }
 
+// auto, always or never; "--locations" alone means always, as "--color"
+// does for GNU tools.
+When when_of(const char* option_name, const char* argument) {
+  if (argument == nullptr) return When::always;
+  const std::string value = argument;
+  if (value == "auto") return When::automatic;
+  if (value == "always") return When::always;
+  if (value == "never") return When::never;
+  usage_error("invalid argument '" + value + "' for '--" + option_name +
+              "'\nValid arguments are: 'auto', 'always', 'never'");
+}
+
 void apply(Options& options, int id) {
   switch (id) {
+    case locations_option:
+      options.locations = when_of("locations", optarg);
+      break;
+    case color_option:
+      options.color = when_of("color", optarg);
+      break;
+    case strict_option:
+      options.strict = true;
+      break;
     case 'o':
       options.output = optarg;
       break;

@@ -6,11 +6,18 @@
 // What the run is for: a translation, or one of the texts about vostrel.
 enum class Request { translate, help, version };
 
+// When a terminal-dependent feature is on: `automatic` means when standard
+// error is a terminal.
+enum class When { automatic, always, never };
+
 struct Options {
   Request request = Request::translate;
   const char* source = nullptr;  // null or "-": standard input
   const char* output = "output.c";
-  bool standard_c = false;  // write main in standard C
+  bool standard_c = false;           // write main in standard C
+  When locations = When::automatic;  // the located diagnostics on standard error
+  When color = When::automatic;      // their colours
+  bool strict = false;               // a repair fails the run too
 };
 
 // Reads the options and the operand; --help and --version end the reading.

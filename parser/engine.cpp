@@ -50,7 +50,7 @@ struct Parse {
   const ParseHooks& hooks;
   ParseStacks stacks;
   int lookahead = kNoLookahead;
-  SourceSpan lookahead_span{};  // of the token read last
+  SourceSpan lookahead_span = kStartOfSource;  // of the token read last
 };
 
 void* allocate(const ParseHooks& hooks, std::size_t bytes) {
@@ -143,7 +143,7 @@ int report(Parse& p, const char* message, int result) {
 }
 
 int parse(Parse& p) {
-  push(p, 0, SemanticValue{}, SourceSpan{});
+  push(p, 0, SemanticValue{}, kStartOfSource);
   for (;;) {
     int state = p.stacks.states[p.stacks.depth - 1];
     int rule = parse_tables::kDefaultRule[state];

@@ -29,7 +29,7 @@ struct Scanner {
   char* text = nullptr;
   int leng = 0;
   SemanticValue value{};
-  SourceSpan location{};  // of the last token, or of the end of input
+  SourceSpan location = kStartOfSource;  // of the last token, or of the end of input
   SourceLines lines;
 
   // The next token code, 0 at end of input; sets `value` for ID and NUM.

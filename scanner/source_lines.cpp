@@ -3,11 +3,44 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The sum of the eight bytes of `x`, each at most 255.
+int64_t byte_sum(uint64_t x) {
+  x = (x & 0x00ff00ff00ff00ffu) + ((x >> 8) & 0x00ff00ff00ff00ffu);
+  return static_cast<int64_t>((x * 0x0001000100010001u) >> 48);
+}
+
+// The newlines in bytes[0, length), 16 bytes at a time: a compare gives -1
+// in each lane that holds one, which is subtracted into per-lane counters,
+// summed before any of them can pass 255.
+int64_t count_newlines(const char* bytes, size_t length) {
+  using Block = char __attribute__((vector_size(16)));
+  int64_t count = 0;
+  size_t i = 0;
+  while (length - i >= 16) {
+    Block lanes = {};
+    size_t end = i + std::min<size_t>((length - i) / 16, 255) * 16;
+    for (; i < end; i += 16) {
+      Block block;
+      std::memcpy(&block, bytes + i, sizeof block);
+      lanes -= block == '\n';
+    }
+    uint64_t half[2];
+    std::memcpy(half, &lanes, sizeof half);
+    count += byte_sum(half[0]) + byte_sum(half[1]);
+  }
+  for (; i < length; ++i) count += bytes[i] == '\n';
+  return count;
+}
+
+}  // namespace
+
 void SourceLines::count_to(const char* storage, int64_t to) {
   if (to <= counted_to) return;
   const char* from = storage + (counted_to - base);
   auto length = static_cast<size_t>(to - counted_to);
-  auto newlines = static_cast<int32_t>(std::count(from, from + length, '\n'));
+  auto newlines = static_cast<int32_t>(count_newlines(from, length));
   if (newlines > 0) {
     const auto* last = static_cast<const char*>(memrchr(from, '\n', length));
     int64_t last_start = base + (last - storage) + 1;
@@ -28,6 +61,8 @@ SourceSpan SourceLines::span(const char* storage, int32_t start, int32_t length)
   count_to(storage, offset);
   auto column = static_cast<int32_t>(offset - line_start + 1);
   token_line_start = line_start;
+  // A token holds no newline, so its bytes need no counting.
+  counted_to = offset + length;
   return {offset, offset + length, line, column, line, column + length};
 }
 

@@ -258,7 +258,7 @@ const Case kCases[] = {
      .written = Output::untouched},
 
     // Closed standard descriptors are taken by /dev/null, not by a file.
-    {.name = "closed_standard_input", .args = {}, .in_child = close_standard_input,
+    {.name = "closed_standard_input", .args = {}, .in_child = close_standard_input, .status = 1,
      .out = "/*parse error\n\t\t*/", .written = Output::of_empty_source},
     {.name = "closed_standard_output", .args = {"input.src"}, .in_child = close_standard_output},
     {.name = "closed_standard_error", .args = {"input.src"}, .in_child = close_standard_error,

@@ -145,9 +145,9 @@ TEST_P(EveryByte, GivesTheOutcomeOfItsClass) {
     SCOPED_TRACE("byte " + std::to_string(byte));
     const Outcome got = run(source_for(place, static_cast<char>(byte)));
     const Expected want = expected_for(place, byte);
-    ASSERT_EQ(got.exit_status, 0);
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.out, want.out);
+    ASSERT_EQ(got.exit_status, want.out.empty() ? 0 : 1) << "1 after a parse error";
     EXPECT_EQ(got.output_c, *want.output_c);
   }
 }
@@ -253,19 +253,19 @@ std::vector<Row> rows() {
       {"crlf_line_ends", [] { return replace_all(kProgram, "\n", "\r\n"); }, path, nullptr,
        0, "", "", {kProgramC}, true},
       {"cr_line_ends", [] { return replace_all(kProgram, "\n", "\r"); }, path, nullptr,
-       0, kParseError, "", {kHeaderOnlyC}, true},
+       1, kParseError, "", {kHeaderOnlyC}, true},
       {"cr_at_end_of_file", [] { return kProgram + "\r"; }, path, nullptr,
-       0, kParseError, "", {kProgramC}, true},
+       1, kParseError, "", {kProgramC}, true},
       {"pipe_longer_than_its_buffer",
        [] { return replace_all(kProgram, "\n", repeated(" \t", 20000) + "\n"); }, Feed::pipe, nullptr,
        0, "", "", {kProgramC}, true},
       {"pipe_with_syntax_error", [] { return program_with_inside("$"); }, Feed::pipe, nullptr,
-       0, kParseError, "", {kNoStatementsC}, true},
+       1, kParseError, "", {kNoStatementsC}, true},
       {"terminal_lines_then_eof", [] { return kProgram; }, Feed::terminal, nullptr,
        0, "", "", {kProgramC}, true},
       {"terminal_eof_inside_function", [] { return kProgram.substr(0, kProgram.find("  x = ")); },
        Feed::terminal, nullptr,
-       0, kParseError, "", {kNoStatementsC}, true},
+       1, kParseError, "", {kNoStatementsC}, true},
       {"identifier_of_107_bytes", [] { return call_named(107); }, path, nullptr,
        0, kUndeclaredCall, "", {"x = 0/*Undeclared function in function call*/; \n"}, false},
       {"identifier_of_108_bytes", [] { return call_named(108); }, path, nullptr,
@@ -280,7 +280,7 @@ std::vector<Row> rows() {
       {"nesting_9977_hits_the_text_limit", [] { return nested(9977); }, path, nullptr,
        2, "", "translation limit exceeded: text longer than 999 bytes\n", {}, false},
       {"nesting_9979_overflows_at_the_number", [] { return nested(9979); }, path, nullptr,
-       0, kStackOverflow, "", {kNoStatementsC}, true},
+       1, kStackOverflow, "", {kNoStatementsC}, true},
       {"output_on_a_full_device", [] { return kProgram; }, path, link_output_to_full_device,
        1, "", "vostrel: cannot write output.c: No space left on device\n", {}, false},
   };

@@ -351,10 +351,22 @@ inline void check_fatal_path(const Outcome& o, std::vector<std::string>& problem
   if (o.output_written) problems.push_back("exit status 2 but output.c was written");
 }
 
+// True when the last diagnostic is one that stops the parse.
+inline bool parse_stopped_early(const Outcome& o) {
+  const auto messages = diagnostics_of(o.out);
+  if (!messages || messages->empty()) return false;
+  return messages->back() == "parse error" || messages->back() == "parser stack overflow";
+}
+
+// Status 0 after a parse that reached the end, 1 after one that stopped
+// early; either way the whole C program was written.
 inline void check_complete_output(const Outcome& o, std::vector<std::string>& problems) {
-  if (!o.err.empty()) problems.push_back("exit status 0 with standard error \"" + o.err + "\"");
+  const std::string status = "exit status " + std::to_string(o.exit_status);
+  if (!o.err.empty()) problems.push_back(status + " with standard error \"" + o.err + "\"");
+  if ((o.exit_status == 1) != parse_stopped_early(o))
+    problems.push_back(status + " after diagnostics \"" + o.out + "\"");
   if (!o.output_written) {
-    problems.push_back("exit status 0 but output.c was not written");
+    problems.push_back(status + " but output.c was not written");
     return;
   }
   const std::string_view c = o.output_c;
@@ -372,7 +384,7 @@ inline std::vector<std::string> violations(const Outcome& o) {
   check_standard_output(o, problems);
   if (o.exit_status == 2) {
     check_fatal_path(o, problems);
-  } else if (o.exit_status == 0) {
+  } else if (o.exit_status == 0 || o.exit_status == 1) {
     check_complete_output(o, problems);
   } else {
     problems.push_back("exit status " + std::to_string(o.exit_status) + ", standard error \"" +

@@ -13,9 +13,9 @@ using robust::Outcome;
 const std::string kComplete = std::string(robust::kHeader) + std::string(robust::kWrapperHead) +
                               "/*Error: main function undefined not declared*/\n}";
 
-Outcome normal(std::string out, std::string output_c = kComplete) {
+Outcome normal(std::string out, std::string output_c = kComplete, int exit_status = 0) {
   Outcome o;
-  o.exit_status = 0;
+  o.exit_status = exit_status;
   o.out = std::move(out);
   o.output_written = true;
   o.output_c = std::move(output_c);
@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
     Robust, Oracle,
     testing::Values(
         OracleCase{"silent_translation", normal(""), nullptr},
-        OracleCase{"diagnostics_then_parse_error", normal(kIsolated + kIsolated + kParse), nullptr},
+        OracleCase{"diagnostics_then_parse_error",
+                   normal(kIsolated + kIsolated + kParse, kComplete, 1), nullptr},
+        OracleCase{"parse_error_reported_as_success", normal(kParse), "exit status 0 after"},
+        OracleCase{"repairs_reported_as_failure", normal(kIsolated, kComplete, 1),
+                   "exit status 1 after"},
         OracleCase{"translation_limit",
                    fatal("translation limit exceeded: more than 100 functions\n"), nullptr},
         OracleCase{"read_failure_after_diagnostics",

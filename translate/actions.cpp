@@ -41,7 +41,7 @@ constexpr const char* kUndeclaredOutput = "0/*output not defined, use 0*/";
 
 // Where the header names the main function, for the warning that needs the
 // whole program.
-SourceSpan main_name_span;
+SourceSpan main_name_span = kStartOfSource;
 
 // Symbol k of a rule of n symbols, on the value stack whose top entry is top.
 const SemanticValue& symbol(const SemanticValue* top, int k, int n) {

@@ -1,5 +1,8 @@
 #include "translate/c_names.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // C17's keywords and those C23 adds, but for `do` and `while`, which the
@@ -35,7 +38,7 @@ constexpr std::string_view kKeywords[] = {"_Alignas",       "_Alignof",
                                           "volatile"};
 
 // The wrapper `main` declares argc and argv and calls atoi and printf.
-constexpr std::string_view kWrapperNames[] = {"main", "argc", "argv", "atoi", "printf"};
+constexpr std::string_view kWrapperNames[] = {"argc", "argv", "atoi", "main", "printf"};
 
 // Library functions that gcc and clang treat as built-ins even without a
 // header: a definition of another type is rejected or warned about.
@@ -48,11 +51,17 @@ constexpr std::string_view kLibraryFunctions[] = {
     "sqrt",    "sscanf",  "strcat",  "strchr",  "strcmp",  "strcpy",  "strlen",   "strncat",
     "strncmp", "strncpy", "strrchr", "strstr",  "tan",     "tanh",    "tolower",  "toupper"};
 
+// Each table is sorted, which the compiler checks, so a name is found in a
+// few comparisons: every declaration of the source asks.
+template <size_t N>
+constexpr bool sorted(const std::string_view (&names)[N]) {
+  return std::is_sorted(std::begin(names), std::end(names));
+}
+static_assert(sorted(kKeywords) && sorted(kWrapperNames) && sorted(kLibraryFunctions));
+
 template <size_t N>
 bool among(const std::string_view (&names)[N], std::string_view name) {
-  for (std::string_view candidate : names)
-    if (candidate == name) return true;
-  return false;
+  return std::binary_search(std::begin(names), std::end(names), name);
 }
 
 }  // namespace
