@@ -38,7 +38,7 @@ self.onmessage = async ({ data }) => {
   if (translator.support.graph)
     for (const graph of extras.graphs ?? [])
       reply.graphs[graph] = await translator.translate(source, { ...options, graph });
-  // The bytes stay behind: the page shows the text.
-  for (const r of [reply.main, reply.trace, ...Object.values(reply.graphs)]) if (r) delete r.raw;
+  // The bytes stay behind unless asked for: the page shows the text.
+  if (!data.keepBytes) for (const r of [reply.main, reply.trace, ...Object.values(reply.graphs)]) if (r) delete r.raw;
   self.postMessage(reply);
 };
