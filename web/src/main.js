@@ -33,7 +33,10 @@ class Translator {
   }
 
   start() {
-    this.worker = new Worker("worker.js", { type: "module" });
+    // The first worker is the one the page started before this script.
+    const early = window.vostrelWorker;
+    window.vostrelWorker = null;
+    this.worker = early ?? new Worker("worker.js", { type: "module" });
     this.ready = new Promise((resolve, reject) => {
       this.worker.onmessage = ({ data }) => {
         if (data.type === "ready") {
@@ -43,6 +46,7 @@ class Translator {
         else this.receive(data);
       };
       this.worker.onerror = (event) => reject(new Error(event.message));
+      if (early) for (const event of window.vostrelWorkerSaid.splice(0)) this.worker.onmessage(event);
     });
   }
 

@@ -1,0 +1,127 @@
+// The playground's costs, as ratios and sizes, on this machine:
+//   translation  the sample through the WebAssembly module (a fresh
+//                instance, the run, output.c read back) against the native
+//                vostrel process on the same file, side by side in rounds;
+//                the ratio is the median of the per-round ratios, so a busy
+//                machine slows both sides alike
+//   sizes        the .wasm and the page's JavaScript, gzipped (-9)
+//   load         headless Chromium: from the start of the page's navigation
+//                to its first translation shown, with a cold cache and then
+//                warm
+// Needs the web build (cmake --workflow --preset web); no verdict, no
+// target: numbers to watch.
+//
+//   node bench/web.mjs [--rounds N]
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import zlib from "node:zlib";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const { loadTranslator, nativeVostrel, webBuild } = await import(path.join(root, "web/test/harness.mjs"));
+const { serve } = await import(path.join(root, "web/server.mjs"));
+const { chromium } = createRequire(path.join(root, "web/package.json"))("playwright-core");
+
+const { values } = parseArgs({ options: { rounds: { type: "string", default: "41" } } });
+const rounds = Number(values.rounds);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+
+// ---- Translation of the sample ------------------------------------------------
+
+const sample = fs.readFileSync(path.join(root, "samples/fennick.src"));
+const translator = await loadTranslator();
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "vostrel-bench-"));
+fs.writeFileSync(path.join(work, "program.src"), sample);
+
+async function moduleOnce() {
+  const start = performance.now();
+  const result = await translator.translate(sample);
+  const ms = performance.now() - start;
+  if (result.status !== 0 || result.output === null) throw new Error("the module did not translate the sample");
+  return ms;
+}
+
+function nativeOnce() {
+  const start = performance.now();
+  const run = spawnSync(nativeVostrel, ["program.src"], { cwd: work });
+  const ms = performance.now() - start;
+  if (run.status !== 0) throw new Error("the native vostrel did not translate the sample");
+  return ms;
+}
+
+for (let i = 0; i < 5; ++i) {
+  await moduleOnce(); // the engine's optimising tier settles in
+  nativeOnce();
+}
+const moduleMs = [];
+const nativeMs = [];
+const ratios = [];
+for (let i = 0; i < rounds; ++i) {
+  // Alternate which side goes first.
+  let m, n;
+  if (i % 2) {
+    m = await moduleOnce();
+    n = nativeOnce();
+  } else {
+    n = nativeOnce();
+    m = await moduleOnce();
+  }
+  moduleMs.push(m);
+  nativeMs.push(n);
+  ratios.push(m / n);
+}
+fs.rmSync(work, { recursive: true, force: true });
+
+// ---- Sizes ---------------------------------------------------------------------
+
+const page = path.join(webBuild, "page");
+const gz = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+const wasm = path.join(page, "vostrel.wasm");
+const initialJs = ["main.js", "worker.js"].map((f) => path.join(page, f));
+const chunks = fs.readdirSync(path.join(page, "chunks")).map((f) => path.join(page, "chunks", f));
+const sum = (files, size) => files.reduce((total, f) => total + size(f), 0);
+const raw = (file) => fs.statSync(file).size;
+
+// ---- Load to first translation -------------------------------------------------
+
+const { server, url } = await serve(page);
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+async function loadOnce(context) {
+  const tab = await context.newPage();
+  await tab.goto(url);
+  await tab.waitForFunction(() => window.vostrel?.firstTranslationMs !== undefined, null, { timeout: 30000 });
+  const ms = await tab.evaluate(() => window.vostrel.firstTranslationMs);
+  await tab.close();
+  return ms;
+}
+const cold = [];
+const warm = [];
+for (let i = 0; i < 7; ++i) {
+  const context = await browser.newContext();
+  cold.push(await loadOnce(context));
+  warm.push(await loadOnce(context));
+  await context.close();
+}
+await browser.close();
+server.close();
+
+// ---- Report --------------------------------------------------------------------
+
+const rows = [
+  ["sample: module vs native process", `${median(moduleMs).toFixed(2)} ms`, `${median(nativeMs).toFixed(2)} ms`, `${median(ratios).toFixed(2)}x`],
+  ["vostrel.wasm", kib(raw(wasm)), `gzip ${kib(gz(wasm))}`, ""],
+  ["page JS at load (main + worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
+  ["page JS on demand (Graphviz)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
+  ["load to first translation", `cold ${median(cold).toFixed(0)} ms`, `warm ${median(warm).toFixed(0)} ms`, ""],
+];
+console.log(`${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}, ${rounds} rounds`);
+for (const row of rows) console.log(row[0].padEnd(34) + row.slice(1).map((c) => c.padStart(16)).join(""));
