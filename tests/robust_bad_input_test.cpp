@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/robust_outcome.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -29,16 +30,8 @@ const std::string kProgram =
 const std::string kParseError = "/*parse error\n\t\t*/";
 const std::string kStackOverflow = "/*parser stack overflow\n\t\t*/";
 
-const std::string kHeader(robust::kHeader);
-const std::string kWrapperHead(robust::kWrapperHead);
-
-const std::string kWrapperOfF =
-    kWrapperHead +
-    "if ( argc == 1 )  /* match argument count with main function */\n"
-    "\tprintf(\"%d\\n\", f(atoi(argv[0])));\n"
-    "else\n"
-    "\tprintf(\"Input Error: argument count does not match to main function f\\n\");\n"
-    "}";
+const std::string kHeader(support::kOutputHeader);
+const std::string kWrapperOfF = support::wrapper_main("f", 1);
 
 // The translation of kProgram.
 const std::string kProgramC =
@@ -55,12 +48,10 @@ const std::string kOneStatementC =
     kHeader + "int f(int a)\n{\nint x;\n\nx = 1; \nreturn ;\n}\n\n\n" + kWrapperOfF;
 
 // A syntax error before the header was complete.
-const std::string kNothingC =
-    kHeader + kWrapperHead + "/*Error: main function undefined not declared*/\n}";
+const std::string kNothingC = kHeader + support::wrapper_without_main("undefined");
 
 // A syntax error right after the header.
-const std::string kHeaderOnlyC =
-    kHeader + kWrapperHead + "/*Error: main function f not declared*/\n}";
+const std::string kHeaderOnlyC = kHeader + support::wrapper_without_main("f");
 
 // kProgram with `insert` just before the "+" of its statement.
 std::string program_with_inside(const std::string& insert) {
