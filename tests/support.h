@@ -166,6 +166,13 @@ inline std::vector<int> rules_of(grammar::Symbol lhs) {
   return found;
 }
 
+// The action points: the empty rules that stand inside a longer rule so that
+// their actions run as soon as the parser reaches them.
+inline std::vector<int> action_points() {
+  return {rule_of("set_main ->"), rule_of("end_function ->"), rule_of("begin_function ->"),
+          rule_of("set_output ->")};
+}
+
 // ---------------------------------------------------------------------------
 // The fixed parts of "output.c".
 
