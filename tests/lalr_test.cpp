@@ -211,9 +211,8 @@ TEST_F(SourceGrammarTables, HaveTheFiguresTheBuildChecks) {
   EXPECT_EQ(t.action_at(t.accept_state, end_of_input), kAcceptEntry);
 }
 
-// The operators share one level and associate left, so every operator rule
-// meets every operator once, and each such conflict is settled; nothing else
-// conflicts.
+// Every operator rule meets every operator once, and precedence settles each
+// such conflict; nothing else conflicts.
 TEST_F(SourceGrammarTables, SettleEachOperatorRuleAgainstEachOperator) {
   std::set<std::pair<int, int>> settled, expected;
   for (const LalrConflict& c : tables->conflicts) {

@@ -55,7 +55,7 @@ inline std::vector<std::string> fixed_spellings() {
 }
 
 // The characters that the scanner returns as their own code: the fixed
-// one-character tokens whose code is the character ("=+-*();," today).
+// one-character tokens whose code is the character.
 inline std::string own_code_characters() {
   std::string found;
   for (const TokenRule& row : kTokenRules) {
@@ -66,7 +66,7 @@ inline std::string own_code_characters() {
   return found;
 }
 
-// The one-character tokens of the punctuation group ("=();," today).
+// The one-character tokens of the punctuation group.
 inline std::string punctuation_characters() {
   std::string found;
   for (const std::string& s : spellings(TokenGroup::punctuation))
