@@ -1,11 +1,18 @@
-# vostrel_add_executable(<name> SOURCE <file> [STANDARD_C])
+# vostrel_add_executable(<name> SOURCE <file> [STANDARD_C] [STRICT])
 #
 # Translates <file> with vostrel into <name>.vostrel.c in the current binary
 # directory (one file per target, so targets never share one) and compiles it
 # into the executable <name>; the target's property VOSTREL_C_FILE names that
 # file. The build re-runs the translation when the source or vostrel itself
-# changes; a translation that fails leaves the previous C file as it was and
-# fails the build.
+# changes.
+#
+# The translation reports its diagnostics located (--locations=always), so a
+# build log shows FILE:LINE:COLUMN for each, which editors turn into links. A
+# translation that stops early (a syntax error) fails the build: vostrel
+# writes into a temporary file, which replaces <name>.vostrel.c only after a
+# successful run, so the C file stays older than the source and the next
+# build translates again. STRICT (--strict) fails the build on any repaired
+# problem too.
 #
 # STANDARD_C has vostrel write `main` in standard C (--standard-c): the
 # generated C then compiles in the project's own C mode with no options
@@ -41,9 +48,10 @@ function(_vostrel_generated_c_options out_var)
 endfunction()
 
 function(vostrel_add_executable name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDARD_C" "SOURCE" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDARD_C;STRICT" "SOURCE" "")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCE)
-    message(FATAL_ERROR "usage: vostrel_add_executable(<name> SOURCE <file> [STANDARD_C])")
+    message(FATAL_ERROR
+            "usage: vostrel_add_executable(<name> SOURCE <file> [STANDARD_C] [STRICT])")
   endif()
   if(NOT TARGET vostrel::vostrel)
     message(FATAL_ERROR "vostrel_add_executable(${name}): no vostrel; call find_package(vostrel)")
@@ -56,13 +64,17 @@ function(vostrel_add_executable name)
   cmake_path(ABSOLUTE_PATH arg_SOURCE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
              NORMALIZE OUTPUT_VARIABLE source)
   set(c_file "${CMAKE_CURRENT_BINARY_DIR}/${name}.vostrel.c")
-  set(main_form "")
+  set(vostrel_options --locations=always)
   if(arg_STANDARD_C)
-    set(main_form --standard-c)
+    list(APPEND vostrel_options --standard-c)
+  endif()
+  if(arg_STRICT)
+    list(APPEND vostrel_options --strict)
   endif()
   add_custom_command(
     OUTPUT "${c_file}"
-    COMMAND vostrel::vostrel ${main_form} -o "${c_file}" "${source}"
+    COMMAND vostrel::vostrel ${vostrel_options} -o "${c_file}.new" "${source}"
+    COMMAND "${CMAKE_COMMAND}" -E rename "${c_file}.new" "${c_file}"
     DEPENDS "${source}" vostrel::vostrel
     COMMENT "Translating ${arg_SOURCE} with vostrel"
     VERBATIM)

@@ -48,9 +48,12 @@ void write_head(const LocatedChannel& channel, Severity severity, const SourceSp
 
 // The source line, then '^' under the first byte of the span and '~' under
 // the rest of it on that line.
-void write_quote(const LocatedChannel& channel, const SourceSpan& where) {
+void write_quote(const LocatedChannel& channel, const SourceSpan& where, const std::string* given) {
   std::string line;
-  if (channel.quote_line == nullptr || !channel.quote_line(where, line)) return;
+  if (given != nullptr)
+    line = *given;
+  else if (channel.quote_line == nullptr || !channel.quote_line(where, line))
+    return;
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
   auto before = static_cast<size_t>(where.column - 1);
@@ -69,11 +72,11 @@ void write_quote(const LocatedChannel& channel, const SourceSpan& where) {
 }  // namespace
 
 void LocatedChannel::report(Severity severity, const SourceSpan& where, std::string_view message,
-                            std::string_view note) {
+                            std::string_view note, const std::string* line) {
   if (record != nullptr) record({where, severity, message, note});
   if (!enabled) return;
   write_head(*this, severity, where, message);
-  write_quote(*this, where);
+  write_quote(*this, where, line);
   if (!note.empty()) write_head(*this, Severity::note, where, note);
 }
 

@@ -40,9 +40,10 @@ struct LocatedChannel {
   // being recorded. Null before the first token.
   const SourceSpan* focus = nullptr;
 
-  // Prints the diagnostic (when enabled) and hands it to `record`.
+  // Prints the diagnostic (when enabled) and hands it to `record`. The line
+  // quoted is `line` when given, else what quote_line finds.
   void report(Severity severity, const SourceSpan& where, std::string_view message,
-              std::string_view note = {});
+              std::string_view note = {}, const std::string* line = nullptr);
 };
 
 // The program's channel; the entry configures it before the parse.

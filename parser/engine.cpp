@@ -184,11 +184,12 @@ void run_rule_action(void*, int rule, const SemanticValue* top, const SourceSpan
 // The located form names the token the parse stopped at.
 void report_syntax(void*, const char* message, const SourceSpan& where) {
   yyerror(message);
+  const bool at_end = where.end_offset == where.offset;
+  const std::string token =
+      at_end ? "end of input" : quoted(std::string_view(yytext, static_cast<size_t>(yyleng)));
+  const bool overflow = std::strcmp(message, "parser stack overflow") == 0;
   std::string text = message;
-  if (where.end_offset == where.offset)
-    text += ": unexpected end of input";
-  else
-    text += ": unexpected " + quoted(std::string_view(yytext, static_cast<size_t>(yyleng)));
+  text += overflow ? ": nesting too deep at " + token : ": unexpected " + token;
   located.report(Severity::error, where, text);
 }
 

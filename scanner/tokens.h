@@ -1,7 +1,8 @@
 // Token codes and token values: the contract between the scanner, the parse
-// engine and the rule actions. The characters = + - * ( ) ; , come back as
-// their own codes; any other byte comes back as its value read as a signed
-// 8-bit number, and every code of 0 or less means end of input.
+// engine and the rule actions. The operator and punctuation characters of the
+// token rows (token_rules.h) come back as their own codes; any other byte
+// comes back as its value read as a signed 8-bit number, and every code of 0
+// or less means end of input.
 #pragma once
 
 #include <cstdint>

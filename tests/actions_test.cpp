@@ -12,6 +12,7 @@
 
 #include "parser/grammar.h"
 #include "scanner/identifier_table.h"
+#include "tests/support.h"
 #include "translate/function_table.h"
 #include "translate/text_pool.h"
 
@@ -115,8 +116,16 @@ class ActionsTest : public testing::Test {
     return result;
   }
 
-  std::string text_of(int rule, const std::vector<Sym>& rhs) {
-    return reduce(rule, rhs).text->text;
+  std::string text_of(const char* production, const std::vector<Sym>& rhs) {
+    return reduce(production, rhs).text->text;
+  }
+
+  // The same, the rule named by its production ("expr -> ID").
+  SemanticValue reduce(const char* production, const std::vector<Sym>& rhs) {
+    return reduce(support::rule_of(production), rhs);
+  }
+  SemanticValue reduce_point(const char* production, const std::vector<Sym>& before) {
+    return reduce_point(support::rule_of(production), before);
   }
 
   const FunctionRecord& record(int i) const { return function_table.records[i]; }
@@ -153,7 +162,7 @@ class ActionsTest : public testing::Test {
 
 struct TextCase {
   const char* name;
-  int rule;
+  const char* rule;  // the production
   std::vector<Sym> rhs;
   const char* text;
   int32_t count;  // checked for argument rules only, -1 elsewhere
@@ -179,131 +188,176 @@ const char* const kWhileBody = "p = p - 1;\nwhile (v > 0)\n{\nv = v - 1;\n}\n;\n
 INSTANTIATE_TEST_SUITE_P(
     Rules, TextRuleTest,
     testing::Values(
-        TextCase{"StmtFromSimple", 18, {text("p = 1")}, "p = 1", -1, {}},
+        TextCase{"StmtFromSimple", "stmt -> simple_stmt", {text("p = 1")}, "p = 1", -1, {}},
         TextCase{"StmtFromWhile",
-                 19,
+                 "stmt -> while_stmt",
                  {text("while (p < 1)\n{\np;\n}\n")},
                  "while (p < 1)\n{\np;\n}\n",
                  -1,
                  {}},
-        TextCase{"AssignToParam", 20, {id("p"), tok(), text("v * 2")}, "p = v * 2", -1, {}},
-        TextCase{"AssignToVar", 20, {id("v"), tok(), text("1")}, "v = 1", -1, {}},
+        TextCase{"AssignToParam",
+                 "simple_stmt -> ID '=' expr",
+                 {id("p"), tok(), text("v * 2")},
+                 "p = v * 2",
+                 -1,
+                 {}},
+        TextCase{"AssignToVar",
+                 "simple_stmt -> ID '=' expr",
+                 {id("v"), tok(), text("1")},
+                 "v = 1",
+                 -1,
+                 {}},
         TextCase{"AssignToUndeclared",
-                 20,
+                 "simple_stmt -> ID '=' expr",
                  {id("t"), tok(), text("p")},
                  "/*Undeclared ID used in assignment, declaration added by parser*/\nt = p",
                  -1,
                  {"Undeclared ID used in assignment"}},
         TextCase{"IsolatedExpression",
-                 21,
+                 "simple_stmt -> expr",
                  {text("p + 1")},
                  "/*Isolated expression: must be evaluated in a statement*/\n/*p + 1*/",
                  -1,
                  {"Isolated expression"}},
         TextCase{"IsolatedExpressionHoldingARepairIsWrappedUnchanged",
-                 21,
+                 "simple_stmt -> expr",
                  {text("0/*Undeclared function in function call*/")},
                  "/*Isolated expression: must be evaluated in a statement*/\n"
                  "/*0/*Undeclared function in function call*/*/",
                  -1,
                  {"Isolated expression"}},
         TextCase{"DoubledEqualsWithoutBlanks",
-                 22,
+                 "simple_stmt -> ID '=' '=' expr",
                  {id("v"), tok(), tok(), text("p + 1")},
                  "/*Invalid assignment using ==, corrected by parser*/\nv=p + 1",
                  -1,
                  {"Invalid assignment"}},
         TextCase{"DoubledEqualsToUndeclaredIsNotRepaired",
-                 22,
+                 "simple_stmt -> ID '=' '=' expr",
                  {id("t"), tok(), tok(), text("1")},
                  "/*Invalid assignment using ==, corrected by parser*/\nt=1",
                  -1,
                  {"Invalid assignment"}},
-        TextCase{"Plus", 23, {text("p"), tok(), text("(v - 1)")}, "p + (v - 1)", -1, {}},
-        TextCase{"Minus", 24, {text("p - v"), tok(), text("1")}, "p - v - 1", -1, {}},
-        TextCase{"Parentheses", 25, {tok(), text("p + v"), tok()}, "(p + v)", -1, {}},
-        TextCase{"Times", 26, {text("p - v"), tok(), text("2")}, "p - v * 2", -1, {}},
-        TextCase{"IdentifierParam", 27, {id("p")}, "p", -1, {}},
-        TextCase{"IdentifierVar", 27, {id("v")}, "v", -1, {}},
+        TextCase{"Plus",
+                 "expr -> expr '+' expr",
+                 {text("p"), tok(), text("(v - 1)")},
+                 "p + (v - 1)",
+                 -1,
+                 {}},
+        TextCase{"Minus",
+                 "expr -> expr '-' expr",
+                 {text("p - v"), tok(), text("1")},
+                 "p - v - 1",
+                 -1,
+                 {}},
+        TextCase{"Parentheses",
+                 "expr -> '(' expr ')'",
+                 {tok(), text("p + v"), tok()},
+                 "(p + v)",
+                 -1,
+                 {}},
+        TextCase{"Times",
+                 "expr -> expr '*' expr",
+                 {text("p - v"), tok(), text("2")},
+                 "p - v * 2",
+                 -1,
+                 {}},
+        TextCase{"IdentifierParam", "expr -> ID", {id("p")}, "p", -1, {}},
+        TextCase{"IdentifierVar", "expr -> ID", {id("v")}, "v", -1, {}},
         TextCase{"IdentifierUndeclared",
-                 27,
+                 "expr -> ID",
                  {id("u")},
                  "/*Undeclared ID used in assignment, declared by parser*/u",
                  -1,
                  {"Undeclared ID used in expression"}},
         TextCase{"IdentifierInOtherCaseIsUndeclared",
-                 27,
+                 "expr -> ID",
                  {id("P")},
                  "/*Undeclared ID used in assignment, declared by parser*/P",
                  -1,
                  {"Undeclared ID used in expression"}},
-        TextCase{"ExprFromCall", 28, {text("f(1)")}, "f(1)", -1, {}},
-        TextCase{"Number", 29, {num(7)}, "7", -1, {}},
-        TextCase{"NumberZero", 29, {num(0)}, "0", -1, {}},
-        TextCase{"NumberWrapped", 29, {num(-2147483647 - 1)}, "-2147483648", -1, {}},
+        TextCase{"ExprFromCall", "expr -> call", {text("f(1)")}, "f(1)", -1, {}},
+        TextCase{"Number", "expr -> NUM", {num(7)}, "7", -1, {}},
+        TextCase{"NumberZero", "expr -> NUM", {num(0)}, "0", -1, {}},
+        TextCase{"NumberWrapped", "expr -> NUM", {num(-2147483647 - 1)}, "-2147483648", -1, {}},
         TextCase{"CallOfItselfWithItsParameterCount",
-                 30,
+                 "call -> ID '(' arg_part ')'",
                  {id("f"), tok(), text("v", 1), tok()},
                  "f(v)",
                  -1,
                  {}},
         TextCase{"CallWithTooFewArguments",
-                 30,
+                 "call -> ID '(' arg_part ')'",
                  {id("f"), tok(), text("", 0), tok()},
                  kUndeclaredCall,
                  -1,
                  {"Undeclared function in function call"}},
         TextCase{"CallWithTooManyArgumentsDropsThem",
-                 30,
+                 "call -> ID '(' arg_part ')'",
                  {id("f"), tok(), text("p, 2", 2), tok()},
                  kUndeclaredCall,
                  -1,
                  {"Undeclared function in function call"}},
         TextCase{"CallOfUnknownName",
-                 30,
+                 "call -> ID '(' arg_part ')'",
                  {id("g"), tok(), text("1", 1), tok()},
                  kUndeclaredCall,
                  -1,
                  {"Undeclared function in function call"}},
-        TextCase{"ArgumentPartKeepsCount", 31, {text("1, p, 3", 3)}, "1, p, 3", 3, {}},
-        TextCase{"ArgumentPartEmpty", 32, {}, "", 0, {}},
-        TextCase{"NumberBeforeArguments", 33, {num(7), tok(), text("p, 2", 2)}, "7, p, 2", 3, {}},
-        TextCase{"LastNumber", 34, {num(5)}, "5", 1, {}},
-        TextCase{"IdentifierBeforeArguments", 35, {id("v"), tok(), text("1", 1)}, "v, 1", 2, {}},
+        TextCase{"ArgumentPartKeepsCount",
+                 "arg_part -> arg_list",
+                 {text("1, p, 3", 3)},
+                 "1, p, 3",
+                 3,
+                 {}},
+        TextCase{"ArgumentPartEmpty", "arg_part ->", {}, "", 0, {}},
+        TextCase{"NumberBeforeArguments",
+                 "arg_list -> NUM ',' arg_list",
+                 {num(7), tok(), text("p, 2", 2)},
+                 "7, p, 2",
+                 3,
+                 {}},
+        TextCase{"LastNumber", "arg_list -> NUM", {num(5)}, "5", 1, {}},
+        TextCase{"IdentifierBeforeArguments",
+                 "arg_list -> ID ',' arg_list",
+                 {id("v"), tok(), text("1", 1)},
+                 "v, 1",
+                 2,
+                 {}},
         TextCase{"UndeclaredBeforeArguments",
-                 35,
+                 "arg_list -> ID ',' arg_list",
                  {id("w"), tok(), text("1", 1)},
                  "/*Undeclared ID used in assignment, declared by parser*/w, 1",
                  2,
                  {"Undeclared ID used in function call"}},
-        TextCase{"LastIdentifier", 36, {id("p")}, "p", 1, {}},
+        TextCase{"LastIdentifier", "arg_list -> ID", {id("p")}, "p", 1, {}},
         TextCase{"LastUndeclared",
-                 36,
+                 "arg_list -> ID",
                  {id("w")},
                  "/*Undeclared ID used in assignment, declared by parser*/w",
                  1,
                  {"Undeclared ID used in function call"}},
         TextCase{"While",
-                 37,
+                 "while_stmt -> KW_WHILE '(' expr relop expr ')' KW_DO KW_BEGIN loop_body KW_END",
                  {tok(), tok(), text("p"), text(" == "), text("1"), tok(), tok(), tok(),
                   text(kWhileBody), tok()},
                  "while (p == 1)\n{\np = p - 1;\nwhile (v > 0)\n{\nv = v - 1;\n}\n;\n}\n",
                  -1,
                  {}},
-        TextCase{"GreaterOrEqual", 38, {tok()}, " >= ", -1, {}},
-        TextCase{"LessOrEqual", 39, {tok()}, " <= ", -1, {}},
-        TextCase{"NotEqual", 40, {tok()}, " != ", -1, {}},
-        TextCase{"Greater", 41, {tok()}, " > ", -1, {}},
-        TextCase{"Less", 42, {tok()}, " < ", -1, {}},
-        TextCase{"SingleEqualsIsEquality", 43, {tok()}, " == ", -1, {}},
+        TextCase{"GreaterOrEqual", "relop -> GE_OP", {tok()}, " >= ", -1, {}},
+        TextCase{"LessOrEqual", "relop -> LE_OP", {tok()}, " <= ", -1, {}},
+        TextCase{"NotEqual", "relop -> NE_OP", {tok()}, " != ", -1, {}},
+        TextCase{"Greater", "relop -> GT_OP", {tok()}, " > ", -1, {}},
+        TextCase{"Less", "relop -> LT_OP", {tok()}, " < ", -1, {}},
+        TextCase{"SingleEqualsIsEquality", "relop -> '='", {tok()}, " == ", -1, {}},
         TextCase{"LoopStatementBeforeOthers",
-                 44,
+                 "loop_body -> stmt ';' loop_body",
                  {text("p = 1"), tok(), text("v = 2;\n")},
                  "p = 1;\nv = 2;\n",
                  -1,
                  {}},
         TextCase{"InnerLoopGetsItsOwnSemicolon",
-                 45,
+                 "loop_body -> stmt ';'",
                  {text("while (v > 0)\n{\nv = v - 1;\n}\n"), tok()},
                  "while (v > 0)\n{\nv = v - 1;\n}\n;\n",
                  -1,
@@ -314,19 +368,19 @@ INSTANTIATE_TEST_SUITE_P(
 // Undeclared identifiers: declared by their first use, reported once.
 
 TEST_F(ActionsTest, UndeclaredIdentifierIsDeclaredAndReportedAtItsFirstUseOnly) {
-  EXPECT_EQ(text_of(27, {id("u")}), std::string(kUsedRepair) + "u");
-  EXPECT_EQ(text_of(36, {id("u")}), "u");
-  EXPECT_EQ(text_of(20, {id("u"), tok(), text("1")}), "u = 1");
-  EXPECT_EQ(text_of(27, {id("u")}), "u");
+  EXPECT_EQ(text_of("expr -> ID", {id("u")}), std::string(kUsedRepair) + "u");
+  EXPECT_EQ(text_of("arg_list -> ID", {id("u")}), "u");
+  EXPECT_EQ(text_of("simple_stmt -> ID '=' expr", {id("u"), tok(), text("1")}), "u = 1");
+  EXPECT_EQ(text_of("expr -> ID", {id("u")}), "u");
   EXPECT_EQ(diagnostics(), comments({"Undeclared ID used in expression"}));
   ASSERT_EQ(record(0).var_count, 2);
   EXPECT_STREQ(record(0).vars[1], "u");
 }
 
 TEST_F(ActionsTest, RepairsAddVariablesInTheOrderTheyHappen) {
-  reduce(20, {id("t"), tok(), text("1")});
-  reduce(36, {id("w")});
-  reduce(27, {id("c")});
+  reduce("simple_stmt -> ID '=' expr", {id("t"), tok(), text("1")});
+  reduce("arg_list -> ID", {id("w")});
+  reduce("expr -> ID", {id("c")});
   ASSERT_EQ(record(0).var_count, 4);
   EXPECT_STREQ(record(0).vars[1], "t");
   EXPECT_STREQ(record(0).vars[2], "w");
@@ -339,26 +393,29 @@ TEST_F(ActionsTest, RepairsAddVariablesInTheOrderTheyHappen) {
 // c = c + 1 with c undeclared: the right side is reduced first, so the
 // repair happens there and the assigned c is then found.
 TEST_F(ActionsTest, AssignmentOfItselfIsRepairedOnceInTheExpression) {
-  SemanticValue c = reduce(27, {id("c")});
-  SemanticValue one = reduce(29, {num(1)});
-  SemanticValue sum = reduce(23, {text(c.text->text), tok(), text(one.text->text)});
-  EXPECT_EQ(text_of(20, {id("c"), tok(), text(sum.text->text)}),
+  SemanticValue c = reduce("expr -> ID", {id("c")});
+  SemanticValue one = reduce("expr -> NUM", {num(1)});
+  SemanticValue sum =
+      reduce("expr -> expr '+' expr", {text(c.text->text), tok(), text(one.text->text)});
+  EXPECT_EQ(text_of("simple_stmt -> ID '=' expr", {id("c"), tok(), text(sum.text->text)}),
             std::string("c = ") + kUsedRepair + "c + 1");
   EXPECT_EQ(diagnostics(), comments({"Undeclared ID used in expression"}));
 }
 
 TEST_F(ActionsTest, DoubledEqualsNeitherLooksUpNorDeclaresItsIdentifier) {
-  reduce(22, {id("t"), tok(), tok(), text("1")});
+  reduce("simple_stmt -> ID '=' '=' expr", {id("t"), tok(), tok(), text("1")});
   EXPECT_EQ(record(0).var_count, 1);
-  EXPECT_EQ(text_of(27, {id("t")}), std::string(kUsedRepair) + "t");
+  EXPECT_EQ(text_of("expr -> ID", {id("t")}), std::string(kUsedRepair) + "t");
   EXPECT_EQ(diagnostics(), comments({"Invalid assignment", "Undeclared ID used in expression"}));
 }
 
 TEST_F(ActionsTest, WithAFullVariableListEveryUseIsRepairedAndReportedAgain) {
   for (int i = 1; i < kMaxVars; ++i) add_var(0, "v");
-  EXPECT_EQ(text_of(27, {id("u")}), std::string(kUsedRepair) + "u");
-  EXPECT_EQ(text_of(20, {id("u"), tok(), text("1")}), std::string(kAssignedRepair) + "u = 1");
-  EXPECT_EQ(text_of(35, {id("u"), tok(), text("1", 1)}), std::string(kUsedRepair) + "u, 1");
+  EXPECT_EQ(text_of("expr -> ID", {id("u")}), std::string(kUsedRepair) + "u");
+  EXPECT_EQ(text_of("simple_stmt -> ID '=' expr", {id("u"), tok(), text("1")}),
+            std::string(kAssignedRepair) + "u = 1");
+  EXPECT_EQ(text_of("arg_list -> ID ',' arg_list", {id("u"), tok(), text("1", 1)}),
+            std::string(kUsedRepair) + "u, 1");
   EXPECT_EQ(record(0).var_count, kMaxVars);
   EXPECT_EQ(diagnostics(),
             comments({"Undeclared ID used in expression", "Undeclared ID used in assignment",
@@ -368,9 +425,10 @@ TEST_F(ActionsTest, WithAFullVariableListEveryUseIsRepairedAndReportedAgain) {
 TEST_F(ActionsTest, CallMatchesNameAndParameterCountOfADeclaredFunction) {
   declare_function("g");
   function_table.current_function = 1;
-  EXPECT_EQ(text_of(30, {id("f"), tok(), text("2", 1), tok()}), "f(2)");
-  EXPECT_EQ(text_of(30, {id("g"), tok(), text("", 0), tok()}), "g()");
-  EXPECT_EQ(text_of(30, {id("h"), tok(), text("", 0), tok()}), kUndeclaredCall);
+  EXPECT_EQ(text_of("call -> ID '(' arg_part ')'", {id("f"), tok(), text("2", 1), tok()}), "f(2)");
+  EXPECT_EQ(text_of("call -> ID '(' arg_part ')'", {id("g"), tok(), text("", 0), tok()}), "g()");
+  EXPECT_EQ(text_of("call -> ID '(' arg_part ')'", {id("h"), tok(), text("", 0), tok()}),
+            kUndeclaredCall);
   EXPECT_EQ(diagnostics(), comments({"Undeclared function in function call"}));
 }
 
@@ -380,7 +438,7 @@ TEST_F(ActionsTest, CallMatchesNameAndParameterCountOfADeclaredFunction) {
 TEST_F(ActionsTest, SetMainCopiesTheNameAndEmptiesTheIdentifierTable) {
   const char* name = install_identifier("start");
   install_identifier("x");
-  reduce_point(1, {id(name), tok()});
+  reduce_point("set_main ->", {id(name), tok()});
   EXPECT_STREQ(main_name, "start");
   EXPECT_EQ(identifier_table.last_used, 0);
   EXPECT_EQ(text_pool.last_taken, 0);
@@ -389,14 +447,14 @@ TEST_F(ActionsTest, SetMainCopiesTheNameAndEmptiesTheIdentifierTable) {
 
 TEST_F(ActionsTest, EndFunctionEmptiesTheIdentifierTable) {
   install_identifier("x");
-  reduce_point(3, {});
+  reduce_point("end_function ->", {});
   EXPECT_EQ(identifier_table.last_used, 0);
 }
 
 TEST_F(ActionsTest, BeginFunctionDeclaresAndMakesTheNewRecordCurrent) {
   const char* name = install_identifier("g");
   install_identifier("y");
-  reduce_point(6, {tok(), id(name)});
+  reduce_point("begin_function ->", {tok(), id(name)});
   EXPECT_EQ(function_table.function_count, 2);
   EXPECT_EQ(function_table.current_function, 1);
   EXPECT_STREQ(record(1).name, "g");
@@ -410,14 +468,14 @@ TEST_F(ActionsTest, DuplicateFunctionIsRefusedAndMergesIntoTheCurrentRecord) {
   declare_function("g");
   function_table.current_function = 1;
   install_identifier("x");
-  reduce_point(6, {tok(), id("f")});
+  reduce_point("begin_function ->", {tok(), id("f")});
   EXPECT_EQ(function_table.function_count, 2);
   EXPECT_EQ(function_table.current_function, 1);
   EXPECT_EQ(identifier_table.last_used, 1) << "a refused name empties nothing";
   EXPECT_EQ(text_pool.last_taken, 1) << "a refused declaration takes its record too";
 
-  reduce(12, {id("q")});
-  reduce_point(7, {tok(), id("q"), tok()});
+  reduce("param_list -> ID", {id("q")});
+  reduce_point("set_output ->", {tok(), id("q"), tok()});
   EXPECT_STREQ(record(1).params[0], "q");
   EXPECT_STREQ(record(1).output_text, "q");
   EXPECT_EQ(record(0).param_count, 1);
@@ -425,7 +483,7 @@ TEST_F(ActionsTest, DuplicateFunctionIsRefusedAndMergesIntoTheCurrentRecord) {
 }
 
 TEST_F(ActionsTest, EmptyParameterPartSetsTheCurrentCountToZero) {
-  reduce_point(10, {});
+  reduce_point("param_part ->", {});
   EXPECT_EQ(record(0).param_count, 0);
 }
 
@@ -439,9 +497,9 @@ struct OutputCase {
 class OutputTest : public ActionsTest, public testing::WithParamInterface<OutputCase> {};
 
 TEST_P(OutputTest, StoresTheNameOrTheZeroRepair) {
-  reduce(27, {id("r")});  // r declared by a repair
+  reduce("expr -> ID", {id("r")});  // r declared by a repair
   diagnostics();
-  reduce_point(7, {tok(), id(GetParam().output), tok()});
+  reduce_point("set_output ->", {tok(), id(GetParam().output), tok()});
   EXPECT_STREQ(record(0).output_text, GetParam().text);
   EXPECT_EQ(diagnostics(), comments(GetParam().messages));
 }
@@ -455,16 +513,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ActionsTest, VariableNamedLikeAParameterIsReportedAndNotAdded) {
-  reduce(15, {id("p")});
-  reduce(14, {id("v"), tok(), text("")});
+  reduce("var_list -> ID", {id("p")});
+  reduce("var_list -> ID ',' var_list", {id("v"), tok(), text("")});
   ASSERT_EQ(record(0).var_count, 2) << "a second v is added without a report";
   EXPECT_STREQ(record(0).vars[1], "v");
   EXPECT_EQ(diagnostics(), comments({"Var already defined in parameter"}));
 }
 
 TEST_F(ActionsTest, StatementsAreAddedAsTheListIsReduced) {
-  reduce(17, {text("v = 2"), tok()});
-  reduce(16, {text("v = 1"), tok(), text("")});
+  reduce("stmt_list -> stmt ';'", {text("v = 2"), tok()});
+  reduce("stmt_list -> stmt ';' stmt_list", {text("v = 1"), tok(), text("")});
   ASSERT_EQ(record(0).stmt_count, 2);
   EXPECT_STREQ(record(0).stmts[0], "v = 2");
   EXPECT_STREQ(record(0).stmts[1], "v = 1");
@@ -475,7 +533,7 @@ TEST_F(ActionsTest, StatementsAreAddedAsTheListIsReduced) {
 // Each list rule, once its list holds 100 entries, drops the item and reports.
 struct FullListCase {
   const char* name;
-  int rule;
+  const char* rule;  // the production
   std::vector<Sym> rhs;
   int32_t FunctionRecord::*count;
   const char* message;
@@ -496,32 +554,32 @@ TEST_P(FullListTest, DropsTheItemAndReports) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, FullListTest,
                          testing::Values(FullListCase{"Parameter",
-                                                      11,
+                                                      "param_list -> ID ',' param_list",
                                                       {id("q"), tok(), text("")},
                                                       &FunctionRecord::param_count,
                                                       "Max number of parameter reached"},
                                          FullListCase{"LastParameter",
-                                                      12,
+                                                      "param_list -> ID",
                                                       {id("q")},
                                                       &FunctionRecord::param_count,
                                                       "Max number of parameter reached"},
                                          FullListCase{"Variable",
-                                                      14,
+                                                      "var_list -> ID ',' var_list",
                                                       {id("w"), tok(), text("")},
                                                       &FunctionRecord::var_count,
                                                       "Max number of var reached"},
                                          FullListCase{"LastVariable",
-                                                      15,
+                                                      "var_list -> ID",
                                                       {id("w")},
                                                       &FunctionRecord::var_count,
                                                       "Max number of var reached"},
                                          FullListCase{"Statement",
-                                                      16,
+                                                      "stmt_list -> stmt ';' stmt_list",
                                                       {text("v = 1"), tok(), text("")},
                                                       &FunctionRecord::stmt_count,
                                                       "Max number of statement reached"},
                                          FullListCase{"LastStatement",
-                                                      17,
+                                                      "stmt_list -> stmt ';'",
                                                       {text("v = 1"), tok()},
                                                       &FunctionRecord::stmt_count,
                                                       "Max number of statement reached"}),
@@ -564,7 +622,7 @@ std::vector<Sym> right_side_of(int rule) {
 
 TEST_F(ActionsTest, RulesWithAnEffectAreExactlyThoseTheGrammarGivesAnAction) {
   for (int rule = 1; rule <= grammar::kRuleCount; ++rule) {
-    SCOPED_TRACE("rule " + std::to_string(rule));
+    SCOPED_TRACE(support::production_of(rule));
     TearDown();
     SetUp();
     install_identifier("x");
@@ -585,16 +643,18 @@ using ActionsDeathTest = ActionsTest;
 TEST_F(ActionsDeathTest, TextOf999BytesFitsAndOneMoreEndsTheRun) {
   const std::string left(496, 'a');
   const std::string right(500, 'b');
-  EXPECT_EQ(text_of(23, {text(left.c_str()), tok(), text(right.c_str())}).size(), 999u);
+  EXPECT_EQ(
+      text_of("expr -> expr '+' expr", {text(left.c_str()), tok(), text(right.c_str())}).size(),
+      999u);
   const std::string longer(501, 'b');
-  EXPECT_EXIT(reduce(23, {text(left.c_str()), tok(), text(longer.c_str())}),
+  EXPECT_EXIT(reduce("expr -> expr '+' expr", {text(left.c_str()), tok(), text(longer.c_str())}),
               testing::ExitedWithCode(2), "translation limit exceeded: text longer than 999 bytes");
 }
 
 TEST_F(ActionsDeathTest, ActionNeedingA1000thRecordEndsTheRun) {
   text_pool.last_taken = kTextRecords - 2;
-  reduce(29, {num(1)});
-  EXPECT_EXIT(reduce(29, {num(2)}), testing::ExitedWithCode(2),
+  reduce("expr -> NUM", {num(1)});
+  EXPECT_EXIT(reduce("expr -> NUM", {num(2)}), testing::ExitedWithCode(2),
               "translation limit exceeded: more than 999 text records");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scanner/token_rules.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -107,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedRules{"TooManyClasses", distinct_byte_rules()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TokenAutomaton, HasTheKnownFigures) {
+TEST(TokenAutomaton, HasTheFiguresTheBuildChecks) {
   const Automaton& a = kTokenAutomaton;
-  EXPECT_EQ(a.rule_count, 26);
-  EXPECT_EQ(a.class_count, 36);
-  EXPECT_EQ(a.state_count, 62);
+  EXPECT_EQ(a.rule_count, kTokenRuleCount);
+  EXPECT_EQ(a.class_count, kByteClassCount);
+  EXPECT_EQ(a.state_count, kAutomatonStateCount);
   EXPECT_EQ(a.byte_class[uint8_t{' '}], a.byte_class[uint8_t{'\t'}]);
   EXPECT_NE(a.byte_class[uint8_t{' '}], a.byte_class[uint8_t{'\n'}]);
   EXPECT_EQ(a.byte_class[uint8_t{'_'}], a.byte_class[0xE9]);
@@ -138,20 +139,25 @@ TEST(TokenAutomaton, SendsEveryNulToTheEndOfBufferState) {
   }
 }
 
-// Each keyword, operator and punctuation rule matches its own text whole, and
-// reads nothing beyond it when the input ends there.
+// Each fixed token's rule (a keyword, an operator, a punctuation character)
+// matches its own text whole, and reads nothing beyond it when the input
+// ends there.
 TEST(TokenAutomaton, MatchesEveryFixedTokenByItsOwnRule) {
-  for (int r = 2; r <= 23; ++r) {
+  for (int r = 1; r <= kTokenRuleCount; ++r) {
+    if (!support::is_fixed(kTokenRules[r - 1])) continue;
     std::string_view text = kTokenRules[r - 1].shown;
     int length = static_cast<int>(text.size());
     EXPECT_EQ(match_prefix(kTokenAutomaton, text), (PrefixMatch{r, length, length})) << text;
   }
 }
 
+// The rule is named by the row's spelling, or its description when it has none.
 struct LongestMatchCase {
   const char* name;
   std::string_view text;
-  PrefixMatch expected;  // rule, length, bytes read
+  const char* rule;
+  int length;
+  int examined;  // bytes read
 };
 
 void PrintTo(const LongestMatchCase& c, std::ostream* out) {
@@ -161,32 +167,35 @@ void PrintTo(const LongestMatchCase& c, std::ostream* out) {
 class TokenLongestMatch : public testing::TestWithParam<LongestMatchCase> {};
 
 TEST_P(TokenLongestMatch, TakesTheLongestTextThenTheFirstRule) {
-  EXPECT_EQ(match_prefix(kTokenAutomaton, GetParam().text), GetParam().expected);
+  const LongestMatchCase& c = GetParam();
+  EXPECT_EQ(match_prefix(kTokenAutomaton, c.text),
+            (PrefixMatch{support::token_rule(c.rule), c.length, c.examined}))
+      << "rule " << c.rule;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, TokenLongestMatch,
-    testing::Values(LongestMatchCase{"KeywordWithDigitIsIdentifier", "while1", {24, 6, 6}},
-                    LongestMatchCase{"KeywordReadsOneByteToEnd", "while x", {6, 5, 6}},
-                    LongestMatchCase{"KeywordPrefixIsIdentifier", "whil", {24, 4, 4}},
-                    LongestMatchCase{"KeywordExtendedIsIdentifier", "beginx", {24, 6, 6}},
-                    LongestMatchCase{"CapitalisedKeywordIsIdentifier", "Begin", {24, 5, 5}},
-                    LongestMatchCase{"DoubleEqualsIsOneEquals", "==", {16, 1, 1}},
-                    LongestMatchCase{"EqualsBeforeGreater", "=>", {16, 1, 1}},
-                    LongestMatchCase{"GreaterEqualStopsAtOnce", ">=x", {11, 2, 2}},
-                    LongestMatchCase{"GreaterReadsOneMore", "> =", {14, 1, 2}},
-                    LongestMatchCase{"LessReadsOneMore", "<a", {15, 1, 2}},
-                    LongestMatchCase{"BangAloneIsOtherByte", "!", {26, 1, 1}},
-                    LongestMatchCase{"BangSpaceIsOtherByte", "! =", {26, 1, 2}},
-                    LongestMatchCase{"BangLetterIsOtherByte", "!a", {26, 1, 2}},
-                    LongestMatchCase{"ParenthesisStopsAtOnce", "(x", {20, 1, 1}},
-                    LongestMatchCase{"NumberThenLetters", "12ab", {25, 2, 3}},
-                    LongestMatchCase{"LeadingZeros", "007", {25, 3, 3}},
-                    LongestMatchCase{"WhitespaceRun", " \t\n x", {1, 4, 5}},
-                    LongestMatchCase{"NewlineAlone", "\n", {1, 1, 1}},
-                    LongestMatchCase{"CarriageReturnAlone", "\r\n", {26, 1, 1}},
-                    LongestMatchCase{"Underscore", "_y", {26, 1, 1}},
-                    LongestMatchCase{"HighByte", "\xe9", {26, 1, 1}}),
+    testing::Values(LongestMatchCase{"KeywordWithDigitIsIdentifier", "while1", "identifier", 6, 6},
+                    LongestMatchCase{"KeywordReadsOneByteToEnd", "while x", "while", 5, 6},
+                    LongestMatchCase{"KeywordPrefixIsIdentifier", "whil", "identifier", 4, 4},
+                    LongestMatchCase{"KeywordExtendedIsIdentifier", "beginx", "identifier", 6, 6},
+                    LongestMatchCase{"CapitalisedKeywordIsIdentifier", "Begin", "identifier", 5, 5},
+                    LongestMatchCase{"DoubleEqualsIsOneEquals", "==", "=", 1, 1},
+                    LongestMatchCase{"EqualsBeforeGreater", "=>", "=", 1, 1},
+                    LongestMatchCase{"GreaterEqualStopsAtOnce", ">=x", ">=", 2, 2},
+                    LongestMatchCase{"GreaterReadsOneMore", "> =", ">", 1, 2},
+                    LongestMatchCase{"LessReadsOneMore", "<a", "<", 1, 2},
+                    LongestMatchCase{"BangAloneIsOtherByte", "!", "other byte", 1, 1},
+                    LongestMatchCase{"BangSpaceIsOtherByte", "! =", "other byte", 1, 2},
+                    LongestMatchCase{"BangLetterIsOtherByte", "!a", "other byte", 1, 2},
+                    LongestMatchCase{"ParenthesisStopsAtOnce", "(x", "(", 1, 1},
+                    LongestMatchCase{"NumberThenLetters", "12ab", "number", 2, 3},
+                    LongestMatchCase{"LeadingZeros", "007", "number", 3, 3},
+                    LongestMatchCase{"WhitespaceRun", " \t\n x", "whitespace", 4, 5},
+                    LongestMatchCase{"NewlineAlone", "\n", "whitespace", 1, 1},
+                    LongestMatchCase{"CarriageReturnAlone", "\r\n", "other byte", 1, 1},
+                    LongestMatchCase{"Underscore", "_y", "other byte", 1, 1},
+                    LongestMatchCase{"HighByte", "\xe9", "other byte", 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,23 +16,15 @@
 #include <vector>
 
 #include "diagnostics/exit_status.h"
+#include "tests/support.h"
 #include "translate/function_table.h"
 
 namespace {
 
-const std::string kHeader =
-    "/*Output C file translated by YACC\n"
-    " *Tarvik Final Project\n"
-    " *Quennold Dec 17, 2002\n"
-    " */\n\n"
-    "#include<stdlib.h>\n"
-    "#include<stdio.h>\n";
+using support::wrapper_main;
+using support::wrapper_without_main;
 
-const std::string kWrapperHead =
-    "main(argc, argv )\n"
-    "int argc; char **argv;\n"
-    "{\n"
-    "++argv, --argc;  /* skip over program name */\n";
+const std::string kHeader(support::kOutputHeader);
 
 // A record as the parse leaves it: every list in stored order, last source
 // item first.
@@ -115,13 +107,7 @@ const std::string kSampleFunctions =
     "x = 0; \nx = g(x); \n"
     "return x;\n}\n\n\n";
 
-const std::string kSampleMainGWrapper =
-    kWrapperHead +
-    "if ( argc == 1 )  /* match argument count with main function */\n"
-    "\tprintf(\"%d\\n\", g(atoi(argv[0])));\n"
-    "else\n"
-    "\tprintf(\"Input Error: argument count does not match to main function g\\n\");\n"
-    "}";
+const std::string kSampleMainGWrapper = wrapper_main("g", 1);
 
 const std::vector<Record> kSampleRecords = {
     {"f",
@@ -136,89 +122,57 @@ const std::vector<Record> kSampleRecords = {
 INSTANTIATE_TEST_SUITE_P(
     Programs, WriteProgram,
     testing::Values(
-        WriterCase{"NothingRecorded",
-                   {},
-                   "undefined",
-                   kWrapperHead + "/*Error: main function undefined not declared*/\n}",
-                   -1},
+        WriterCase{"NothingRecorded", {}, "undefined", wrapper_without_main("undefined"), -1},
         WriterCase{"TwoParameterMain",
                    {{"add", {"q", "p"}, {"s"}, {"s = p + q"}, "s"}},
                    "add",
-                   kAddFunction + kWrapperHead +
-                       "if ( argc == 2 )  /* match argument count with main function */\n"
-                       "\tprintf(\"%d\\n\", add(atoi(argv[0]), atoi(argv[1])));\n"
-                       "else\n"
-                       "\tprintf(\"Input Error: argument count does not match to main function "
-                       "add\\n\");\n"
-                       "}",
+                   kAddFunction + wrapper_main("add", 2),
                    0},
         WriterCase{"MainWithoutParameters",
                    {{"k", {}, {"r"}, {"r = 7"}, "r"}},
                    "k",
-                   "int k()\n{\nint r;\n\nr = 7; \nreturn r;\n}\n\n\n" + kWrapperHead +
-                       "if ( argc == 0 )  /* match argument count with main function */\n"
-                       "\tprintf(\"%d\\n\", k());\n"
-                       "else\n"
-                       "\tprintf(\"Input Error: argument count does not match to main function "
-                       "k\\n\");\n"
-                       "}",
+                   "int k()\n{\nint r;\n\nr = 7; \nreturn r;\n}\n\n\n" + wrapper_main("k", 0),
                    0},
         WriterCase{"ThreeParameterMainAfterAnother",
                    {{"f", {}, {"x"}, {}, "x"}, {"m", {"c", "b", "a"}, {"x"}, {}, "x"}},
                    "m",
                    "int f()\n{\nint x;\n\nreturn x;\n}\n\n\n"
                    "int m(int a, int b, int c)\n{\nint x;\n\nreturn x;\n}\n\n\n" +
-                       kWrapperHead +
-                       "if ( argc == 3 )  /* match argument count with main function */\n"
-                       "\tprintf(\"%d\\n\", m(atoi(argv[0]), atoi(argv[1]), atoi(argv[2])));\n"
-                       "else\n"
-                       "\tprintf(\"Input Error: argument count does not match to main function "
-                       "m\\n\");\n"
-                       "}",
+                       wrapper_main("m", 3),
                    1},
         // All variables refused as parameter names: the statements follow "{".
         WriterCase{"NoVariables",
                    {{"f", {"a"}, {}, {"a = 1"}, "a"}},
                    "g",
-                   "int f(int a)\n{\na = 1; \nreturn a;\n}\n\n\n" + kWrapperHead +
-                       "/*Error: main function g not declared*/\n}",
+                   "int f(int a)\n{\na = 1; \nreturn a;\n}\n\n\n" + wrapper_without_main("g"),
                    -1},
         // Declared z, then repairs of x and y: the repairs come first, newest first.
-        WriterCase{"RepairVariablesFirst",
-                   {{"f", {}, {"z", "x", "y"}, {}, "z"}},
-                   "undefined",
-                   "int f()\n{\nint y, x, z;\n\nreturn z;\n}\n\n\n" + kWrapperHead +
-                       "/*Error: main function undefined not declared*/\n}",
-                   -1},
+        WriterCase{
+            "RepairVariablesFirst",
+            {{"f", {}, {"z", "x", "y"}, {}, "z"}},
+            "undefined",
+            "int f()\n{\nint y, x, z;\n\nreturn z;\n}\n\n\n" + wrapper_without_main("undefined"),
+            -1},
         // Left by a syntax error inside the statements: no statements, no output.
         WriterCase{"IncompleteRecord",
                    {{"f", {"a"}, {"x"}, {}, ""}},
                    "f",
-                   "int f(int a)\n{\nint x;\n\nreturn ;\n}\n\n\n" + kWrapperHead +
-                       "if ( argc == 1 )  /* match argument count with main function */\n"
-                       "\tprintf(\"%d\\n\", f(atoi(argv[0])));\n"
-                       "else\n"
-                       "\tprintf(\"Input Error: argument count does not match to main function "
-                       "f\\n\");\n"
-                       "}",
+                   "int f(int a)\n{\nint x;\n\nreturn ;\n}\n\n\n" + wrapper_main("f", 1),
                    0},
         WriterCase{"MainNameComparedExactly",
                    {{"f", {}, {"x"}, {}, "x"}},
                    "F",
-                   "int f()\n{\nint x;\n\nreturn x;\n}\n\n\n" + kWrapperHead +
-                       "/*Error: main function F not declared*/\n}",
+                   "int f()\n{\nint x;\n\nreturn x;\n}\n\n\n" + wrapper_without_main("F"),
                    -1},
         WriterCase{"MainNameIsNotAPrefixMatch",
                    {{"fg", {}, {"x"}, {}, "x"}},
                    "f",
-                   "int fg()\n{\nint x;\n\nreturn x;\n}\n\n\n" + kWrapperHead +
-                       "/*Error: main function f not declared*/\n}",
+                   "int fg()\n{\nint x;\n\nreturn x;\n}\n\n\n" + wrapper_without_main("f"),
                    -1},
         // Statements keep their comments and line breaks; a while text ending
         // "}\n" leaves a line holding "; ".
-        WriterCase{
-            "SampleProgram", kSampleRecords, "start",
-            kSampleFunctions + kWrapperHead + "/*Error: main function start not declared*/\n}", -1},
+        WriterCase{"SampleProgram", kSampleRecords, "start",
+                   kSampleFunctions + wrapper_without_main("start"), -1},
         WriterCase{"SampleProgramMainG", kSampleRecords, "g",
                    kSampleFunctions + kSampleMainGWrapper, 1}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -287,13 +241,7 @@ TEST(WriteProgram, WritesFullRecordsWhole) {
   for (int k = 0; k < kMaxVars; ++k) expected += (k ? ", " : "") + var;
   expected += ";\n\n";
   for (int k = 0; k < kMaxStatements; ++k) expected += stmt + "; \n";
-  expected += "return " + output + ";\n}\n\n\n" + kWrapperHead +
-              "if ( argc == 100 )  /* match argument count with main function */\n" +
-              "\tprintf(\"%d\\n\", " + name + "(";
-  for (int k = 0; k < kMaxParams; ++k)
-    expected += (k ? ", " : "") + ("atoi(argv[" + std::to_string(k) + "])");
-  expected += "));\nelse\n\tprintf(\"Input Error: argument count does not match to main function " +
-              name + "\\n\");\n}";
+  expected += "return " + output + ";\n}\n\n\n" + wrapper_main(name, kMaxParams);
   const Rendered out = render(*table, name.c_str());
   EXPECT_EQ(out.text, expected);
   EXPECT_EQ(out.main_index, 0);

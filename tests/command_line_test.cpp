@@ -108,8 +108,8 @@ void expect_output(const Case& c, const Outcome& got) {
       EXPECT_NE(got.output_c.find(kStandardMain), std::string::npos) << got.output_c;
       break;
     case Output::of_empty_source:
-      EXPECT_EQ(got.output_c, std::string(robust::kHeader) + std::string(robust::kWrapperHead) +
-                                  "/*Error: main function undefined not declared*/\n}");
+      EXPECT_EQ(got.output_c,
+                std::string(support::kOutputHeader) + support::wrapper_without_main("undefined"));
       break;
   }
 }

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,36 +16,80 @@
 #include "diagnostics/channel.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
+#include "scanner/token_rules.h"
+#include "tests/support.h"
 
 namespace {
 
-// Token codes for the words of a script: keywords, operators, numbers,
-// "#n" for the raw code n, and any other word as a name.
+// Token codes for the words of a script: the spelling of a fixed token
+// (keywords, operators, punctuation), "#n" for the raw code n, numbers, any
+// other single character as its own code, and any other word as a name.
 int code_of(const std::string& word) {
-  static const std::pair<const char*, int> kWords[] = {{"begin", KW_BEGIN},
-                                                       {"end", KW_END},
-                                                       {"input", KW_INPUT},
-                                                       {"output", KW_OUTPUT},
-                                                       {"while", KW_WHILE},
-                                                       {"do", KW_DO},
-                                                       {"function", KW_FUNCTION},
-                                                       {"main", KW_MAIN},
-                                                       {"var", KW_VAR},
-                                                       {">=", GE_OP},
-                                                       {"<=", LE_OP},
-                                                       {">", GT_OP},
-                                                       {"<", LT_OP},
-                                                       {"!=", NE_OP}};
-  for (auto [text, code] : kWords)
-    if (word == text) return code;
+  for (const TokenRule& row : kTokenRules)
+    if (support::is_fixed(row) && word == row.shown) return row.token;
   if (word[0] == '#') return std::atoi(word.c_str() + 1);
-  if (word[0] >= '0' && word[0] <= '9') return NUM;
-  if (word.size() == 1 && std::strchr("=+-*();,$", word[0])) return word[0];
+  if (std::isdigit(static_cast<unsigned char>(word[0]))) return NUM;
+  if (word.size() == 1 && !std::isalpha(static_cast<unsigned char>(word[0]))) return word[0];
   return ID;
 }
 
+// The names under which the traces below show reductions, each given to a
+// rule by its production.
+const std::pair<const char*, const char*> kRuleNames[] = {
+    {"set_main", "set_main ->"},
+    {"program", "program -> KW_MAIN KW_FUNCTION '=' ID ';' set_main function_list"},
+    {"end_function", "end_function ->"},
+    {"functions", "function_list -> function_def end_function function_list"},
+    {"no_functions", "function_list ->"},
+    {"begin_function", "begin_function ->"},
+    {"set_output", "set_output ->"},
+    {"function_def",
+     "function_def -> KW_FUNCTION ID begin_function '(' KW_INPUT param_part ')' KW_BEGIN body "
+     "KW_OUTPUT ID ';' set_output KW_END"},
+    {"params", "param_part -> param_list"},
+    {"no_params", "param_part ->"},
+    {"param_list", "param_list -> ID ',' param_list"},
+    {"last_param", "param_list -> ID"},
+    {"body", "body -> KW_VAR var_list ';' stmt_list"},
+    {"var_list", "var_list -> ID ',' var_list"},
+    {"last_var", "var_list -> ID"},
+    {"stmt_list", "stmt_list -> stmt ';' stmt_list"},
+    {"last_stmt", "stmt_list -> stmt ';'"},
+    {"simple_stmt", "stmt -> simple_stmt"},
+    {"while_stmt", "stmt -> while_stmt"},
+    {"assign", "simple_stmt -> ID '=' expr"},
+    {"isolated", "simple_stmt -> expr"},
+    {"doubled_assign", "simple_stmt -> ID '=' '=' expr"},
+    {"minus", "expr -> expr '-' expr"},
+    {"parens", "expr -> '(' expr ')'"},
+    {"times", "expr -> expr '*' expr"},
+    {"name", "expr -> ID"},
+    {"call_expr", "expr -> call"},
+    {"number", "expr -> NUM"},
+    {"call", "call -> ID '(' arg_part ')'"},
+    {"args", "arg_part -> arg_list"},
+    {"no_args", "arg_part ->"},
+    {"number_args", "arg_list -> NUM ',' arg_list"},
+    {"last_name_arg", "arg_list -> ID"},
+    {"loop", "while_stmt -> KW_WHILE '(' expr relop expr ')' KW_DO KW_BEGIN loop_body KW_END"},
+    {"eq", "relop -> '='"},
+    {"last_loop_stmt", "loop_body -> stmt ';'"},
+};
+
+// "{name}" for a rule that kRuleNames names, "{rule N}" for any other.
+std::string shown_rule(int rule) {
+  static const std::map<int, std::string> kShown = [] {
+    std::map<int, std::string> shown;
+    for (auto [name, production] : kRuleNames)
+      shown[support::rule_of(production)] = std::string("{") + name + "}";
+    return shown;
+  }();
+  auto found = kShown.find(rule);
+  return found != kShown.end() ? found->second : "{rule " + std::to_string(rule) + "}";
+}
+
 // A token source over a script of words, recording each token read, each
-// reduction ("r27") and each report ("[parse error]"); after the script it
+// reduction ("{name}") and each report ("[parse error]"); after the script it
 // returns 0 and records "<end>". Names carry their text as the value and
 // numbers their int, other tokens leave the value as it was, as yylval does.
 struct Script {
@@ -74,7 +120,7 @@ struct Script {
   }
   static void reduce(void* context, int rule, const SemanticValue*, const SourceSpan*,
                      SemanticValue*) {
-    static_cast<Script*>(context)->trace.push_back("r" + std::to_string(rule));
+    static_cast<Script*>(context)->trace.push_back(shown_rule(rule));
   }
   static void report(void* context, const char* message, const SourceSpan&) {
     static_cast<Script*>(context)->trace.push_back(std::string("[") + message + "]");
@@ -113,7 +159,9 @@ struct ParseCase {
 };
 
 // How every in_function source ends once its statements are reduced.
-const std::string kThenAccepted = " output r17 r13 a ; r7 end r8 r3 <end> r5 r4 r2 => 0";
+const std::string kThenAccepted =
+    " output {last_stmt} {body} a ; {set_output} end {function_def} {end_function} <end> "
+    "{no_functions} {functions} {program} => 0";
 
 class ParseOrder : public testing::TestWithParam<ParseCase> {};
 
@@ -127,62 +175,78 @@ TEST_P(ParseOrder, ReducesReadsAndStopsInOrder) {
 
 const ParseCase kParseCases[] = {
     {"EmptySource", "", "<end> [parse error] => 1"},
-    {"HeaderAlone", kHeader, "main function = m ; r1 <end> r5 r2 => 0"},
+    {"HeaderAlone", kHeader, "main function = m ; {set_main} <end> {no_functions} {program} => 0"},
     {"WholeFunctionWithActionPointsBeforeTheNextRead", in_function("a = 1 ;"),
-     "main function = m ; r1 function f r6 ( input ) r10 begin var a ; r15 a = 1 r29 ; r20 r18 "
-     "output r17 r13 a ; r7 end r8 r3 <end> r5 r4 r2 => 0"},
+     "main function = m ; {set_main} function f {begin_function} ( input ) {no_params} begin var a "
+     "; {last_var} a = 1 {number} ; {assign} {simple_stmt} "
+     "output {last_stmt} {body} a ; {set_output} end {function_def} {end_function} <end> "
+     "{no_functions} {functions} {program} => 0"},
     {"TwoFunctionsReduceTheListLastFirst",
      in_function("a = 1 ;") + " function g ( input ) begin var b ; b ; output b ; end",
-     "end r8 r3 function g r6 ( input ) r10 begin var b ; r15 b ; r27 r21 r18 output r17 r13 b "
-     "; r7 end r8 r3 <end> r5 r4 r4 r2 => 0"},
+     "end {function_def} {end_function} function g {begin_function} ( input ) {no_params} begin "
+     "var b ; {last_var} b ; {name} {isolated} {simple_stmt} output {last_stmt} {body} b "
+     "; {set_output} end {function_def} {end_function} <end> {no_functions} {functions} "
+     "{functions} {program} => 0"},
     {"SemicolonAfterLastEnd", in_function("a = 1 ;") + " ;",
-     "end r8 r3 ; r5 r4 r2 [parse error] => 1"},
-    {"NameAfterLastEnd", in_function("a = 1 ;") + " x", "end r8 r3 x r5 r4 r2 [parse error] => 1"},
-    {"ComparisonOutsideLoop", kFunctionStart + "a = a < 1 ;", "< r27 r20 r18 [parse error] => 1"},
+     "end {function_def} {end_function} ; {no_functions} {functions} {program} [parse error] => 1"},
+    {"NameAfterLastEnd", in_function("a = 1 ;") + " x",
+     "end {function_def} {end_function} x {no_functions} {functions} {program} [parse error] => 1"},
+    {"ComparisonOutsideLoop", kFunctionStart + "a = a < 1 ;",
+     "< {name} {assign} {simple_stmt} [parse error] => 1"},
     {"OperatorsShareOneLevel", in_function("a = a - a * 2 ;"),
-     "= a - r27 a * r27 r24 2 r29 r26 ; r20 r18" + kThenAccepted},
+     "= a - {name} a * {name} {minus} 2 {number} {times} ; {assign} {simple_stmt}" + kThenAccepted},
     {"OperatorsAssociateLeft", in_function("a = 1 - 2 - 3 ;"),
-     "1 r29 - 2 r29 r24 - 3 r29 r24 ; r20 r18" + kThenAccepted},
+     "1 {number} - 2 {number} {minus} - 3 {number} {minus} ; {assign} {simple_stmt}" +
+         kThenAccepted},
     {"DoubledEqualsIsAnAssignment", in_function("a = = 1 ;"),
-     "a = = 1 r29 ; r22 r18" + kThenAccepted},
+     "a = = 1 {number} ; {doubled_assign} {simple_stmt}" + kThenAccepted},
     {"ParenthesesBeforeEqualsAreAnExpression", kFunctionStart + "( a ) = 1 ;",
-     "( a ) r27 r25 = r21 r18 [parse error] => 1"},
+     "( a ) {name} {parens} = {isolated} {simple_stmt} [parse error] => 1"},
     {"NoUnaryMinus", kFunctionStart + "a = - 1 ;", "a = - [parse error] => 1"},
     {"MissingSemicolonBetweenStatements", kFunctionStart + "a = 1 output a ; end",
-     "1 r29 output r20 r18 [parse error] => 1"},
+     "1 {number} output {assign} {simple_stmt} [parse error] => 1"},
     {"UndefinedTerminalAfterReductions", kFunctionStart + "a = 1 $ ;",
-     "1 r29 $ r20 r18 [parse error] => 1"},
-    {"EndCodeAfterProgramAccepts", kHeader + "#-3 function", "; r1 #-3 r5 r2 => 0"},
+     "1 {number} $ {assign} {simple_stmt} [parse error] => 1"},
+    {"EndCodeAfterProgramAccepts", kHeader + "#-3 function",
+     "; {set_main} #-3 {no_functions} {program} => 0"},
     {"EndCodeInsideProgramIsAnError", "main function = #0 m", "= #0 [parse error] => 1"},
     {"StatementAfterOutput", kFunctionStart + "a = 1 ; output a ; a = 1 ;",
-     "a ; r7 a [parse error] => 1"},
+     "a ; {set_output} a [parse error] => 1"},
     {"OutputNeedsAName", kFunctionStart + "a = 1 ; output 1 ; end",
-     "output r17 r13 1 [parse error] => 1"},
-    {"NoStatements", kFunctionStart + "output a ; end", "; r15 output [parse error] => 1"},
+     "output {last_stmt} {body} 1 [parse error] => 1"},
+    {"NoStatements", kFunctionStart + "output a ; end", "; {last_var} output [parse error] => 1"},
     {"NoVariables", kHeader + "function f ( input ) begin a = 1 ;", "begin a [parse error] => 1"},
     {"ParenthesesWithoutInput", kHeader + "function f ( ) begin", "( ) [parse error] => 1"},
     {"KeywordAsFunctionName", kHeader + "function main ( input )",
      "function main [parse error] => 1"},
     {"ListsReduceLastItemFirst",
      kHeader + "function f ( input x , y ) begin var a , b ; a = 1 ; b = 2 ; output a ; end",
-     "y ) r12 r11 r9 begin var a , b ; r15 r14 a = 1 r29 ; r20 r18 b = 2 r29 ; r20 r18 output "
-     "r17 r16 r13 a ; r7 end r8 r3 <end> r5 r4 r2 => 0"},
-    {"CallWithoutArguments", in_function("f ( ) ;"), "f ( ) r32 r30 r28 ; r21 r18" + kThenAccepted},
+     "y ) {last_param} {param_list} {params} begin var a , b ; {last_var} {var_list} a = 1 "
+     "{number} ; {assign} {simple_stmt} b = 2 {number} ; {assign} {simple_stmt} output "
+     "{last_stmt} {stmt_list} {body} a ; {set_output} end {function_def} {end_function} <end> "
+     "{no_functions} {functions} {program} => 0"},
+    {"CallWithoutArguments", in_function("f ( ) ;"),
+     "f ( ) {no_args} {call} {call_expr} ; {isolated} {simple_stmt}" + kThenAccepted},
     {"CallArguments", in_function("a = f ( 1 , b ) ;"),
-     "b ) r36 r33 r31 r30 r28 ; r20 r18" + kThenAccepted},
+     "b ) {last_name_arg} {number_args} {args} {call} {call_expr} ; {assign} {simple_stmt}" +
+         kThenAccepted},
     {"ExpressionAmongArguments", kFunctionStart + "f ( a + 1 ) ;",
-     "f ( a + r36 r31 [parse error] => 1"},
+     "f ( a + {last_name_arg} {args} [parse error] => 1"},
     {"CallAmongArguments", kFunctionStart + "f ( g ( 1 ) ) ;",
-     "f ( g ( r36 r31 [parse error] => 1"},
+     "f ( g ( {last_name_arg} {args} [parse error] => 1"},
     {"LoopWithEquality", in_function("while ( a = 1 ) do begin a = 2 ; end ;"),
-     "while ( a = r27 r43 1 r29 ) do begin a = 2 r29 ; r20 r18 end r45 r37 r19 ;" + kThenAccepted},
+     "while ( a = {name} {eq} 1 {number} ) do begin a = 2 {number} ; {assign} {simple_stmt} end "
+     "{last_loop_stmt} {loop} {while_stmt} ;" +
+         kThenAccepted},
     {"NestedLoops",
      in_function("while ( a < 1 ) do begin while ( a > 2 ) do begin a ; end ; end ;"),
-     "a ; r27 r21 r18 end r45 r37 r19 ; end r45 r37 r19 ;" + kThenAccepted},
+     "a ; {name} {isolated} {simple_stmt} end {last_loop_stmt} {loop} {while_stmt} ; end "
+     "{last_loop_stmt} {loop} {while_stmt} ;" +
+         kThenAccepted},
     {"DoubledEqualsInCondition", kFunctionStart + "while ( a = = 1 )",
-     "a = r27 r43 = [parse error] => 1"},
+     "a = {name} {eq} = [parse error] => 1"},
     {"ConditionWithoutComparison", kFunctionStart + "while ( a ) do",
-     "( a ) r27 [parse error] => 1"},
+     "( a ) {name} [parse error] => 1"},
     {"EmptyLoop", kFunctionStart + "while ( a < 1 ) do begin end ;",
      "do begin end [parse error] => 1"},
 };
@@ -197,29 +261,22 @@ std::vector<std::string> seen_values;
 
 void record_values(void*, int rule, const SemanticValue* top, const SourceSpan*,
                    SemanticValue* result) {
+  static const int kSetMain = support::rule_of("set_main ->");
+  static const int kBeginFunction = support::rule_of("begin_function ->");
+  static const int kSetOutput = support::rule_of("set_output ->");
+  static const int kLastParam = support::rule_of("param_list -> ID");
+  static const int kNumber = support::rule_of("expr -> NUM");
+  static const int kAssign = support::rule_of("simple_stmt -> ID '=' expr");
   int length = grammar::kRuleShape.length[rule];
   if (length > 0 && std::memcmp(result, &top[1 - length], sizeof *result) != 0)
-    seen_values.push_back("r" + std::to_string(rule) + " not preset");
-  switch (rule) {
-    case 1:
-      seen_values.push_back(std::string("main ") + top[-1].id);
-      break;
-    case 6:
-      seen_values.push_back(std::string("function ") + top[0].id);
-      break;
-    case 7:
-      seen_values.push_back(std::string("output ") + top[-1].id);
-      break;
-    case 12:
-      seen_values.push_back(std::string("param ") + top[0].id);
-      break;
-    case 29:
-      result->num = 100 + top[0].num;
-      break;
-    case 20:
-      seen_values.push_back(std::string(top[-2].id) + " = " + std::to_string(top[0].num));
-      break;
-  }
+    seen_values.push_back(shown_rule(rule) + " not preset");
+  if (rule == kSetMain) seen_values.push_back(std::string("main ") + top[-1].id);
+  if (rule == kBeginFunction) seen_values.push_back(std::string("function ") + top[0].id);
+  if (rule == kSetOutput) seen_values.push_back(std::string("output ") + top[-1].id);
+  if (rule == kLastParam) seen_values.push_back(std::string("param ") + top[0].id);
+  if (rule == kNumber) result->num = 100 + top[0].num;
+  if (rule == kAssign)
+    seen_values.push_back(std::string(top[-2].id) + " = " + std::to_string(top[0].num));
 }
 
 TEST(EngineValues, ActionsReadTheirSymbolsAndPassResultsOn) {
@@ -247,9 +304,11 @@ std::string statements(int count) {
 
 // The end of the trace of statements(count) once it is accepted.
 std::string statements_accepted(int count) {
-  std::string tail = "output r17 ";
-  for (int k = 1; k < count; ++k) tail += "r16 ";
-  return tail + "r13 a ; r7 end r8 r3 <end> r5 r4 r2 => 0";
+  std::string tail = "output {last_stmt} ";
+  for (int k = 1; k < count; ++k) tail += "{stmt_list} ";
+  return tail +
+         "{body} a ; {set_output} end {function_def} {end_function} <end> {no_functions} "
+         "{functions} {program} => 0";
 }
 
 struct DepthCase {
@@ -286,12 +345,13 @@ const DepthCase kDepthCases[] = {
     {"NumberFillsTheLastEntry", nested(9979, false), false, "( 1 [parser stack overflow] => 2",
      kAllGrowth},
     {"ClosingFillsTheLastEntry", nested(9978, true), false,
-     "( 1 r29 ) [parser stack overflow] => 2", kAllGrowth},
-    {"DeepestNestingParses", nested(9977, true), false, "<end> r5 r4 r2 => 0", kAllGrowth},
+     "( 1 {number} ) [parser stack overflow] => 2", kAllGrowth},
+    {"DeepestNestingParses", nested(9977, true), false,
+     "<end> {no_functions} {functions} {program} => 0", kAllGrowth},
     {"HundredStatements", statements(100), false, statements_accepted(100), "400 "},
     {"NinetyStatementsNeedNoStorage", statements(90), true, statements_accepted(90), ""},
-    {"NoStorageEndsAsOverflow", statements(91), true, "r18 a = [parser stack overflow] => 2",
-     "400 "},
+    {"NoStorageEndsAsOverflow", statements(91), true,
+     "{simple_stmt} a = [parser stack overflow] => 2", "400 "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StackDepth, testing::ValuesIn(kDepthCases),

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support.h"
+
 namespace {
 
 using namespace grammar;
@@ -29,18 +31,29 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"Number", NUM, num}, ClassCase{"Name", ID, id}, ClassCase{"Plus", '+', plus},
         ClassCase{"Star", '*', star}, ClassCase{"Equals", '=', assign},
         ClassCase{"Comma", ',', comma}, ClassCase{"Dollar", '$', kUndefinedTerminal},
-        ClassCase{"Underscore", '_', kUndefinedTerminal},
-        ClassCase{"Slash", '/', kUndefinedTerminal}, ClassCase{"One", 1, kUndefinedTerminal},
+        ClassCase{"Underscore", '_', kUndefinedTerminal}, ClassCase{"One", 1, kUndefinedTerminal},
         ClassCase{"CodeBeforeKeywords", 257, kUndefinedTerminal},
         ClassCase{"CodeAfterId", ID + 1, kUndefinedTerminal},
         ClassCase{"LargeCode", 100000, kUndefinedTerminal}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A byte is a terminal exactly when the token rows return it as its own code.
+TEST(TokenClass, GivesEachOwnCodeCharacterItsTerminalAndNoOtherByte) {
+  const std::string own = support::own_code_characters();
+  for (int byte = 1; byte < 256; ++byte) {
+    const bool is_own = own.find(static_cast<char>(byte)) != std::string::npos;
+    EXPECT_EQ(token_class(byte) != kUndefinedTerminal, is_own) << "byte " << byte;
+    if (is_own) {
+      EXPECT_EQ(kTerminals[token_class(byte)].code, byte);
+    }
+  }
+}
+
 // The engine hands an action point's action the symbols before the point,
 // so each action point must be an empty rule that stands at exactly one
 // place on a right side.
 TEST(GrammarRows, ActionPointsAreEmptyRulesUsedOnce) {
-  for (int rule : {1, 3, 6, 7}) {
+  for (int rule : support::action_points()) {
     const RuleRow& row = kRules[rule - 1];
     EXPECT_EQ(rhs_length(row), 0) << rule;
     EXPECT_TRUE(row.has_action) << rule;
@@ -52,12 +65,18 @@ TEST(GrammarRows, ActionPointsAreEmptyRulesUsedOnce) {
 }
 
 TEST(GrammarRows, ShapeIndexesRulesByTheirNumbers) {
-  EXPECT_EQ(kRuleShape.length[8], kMaxRuleLength);
-  EXPECT_EQ(kRuleShape.lhs[8], function_def);
-  EXPECT_EQ(kRuleShape.length[45], 2);
-  EXPECT_EQ(kRuleShape.lhs[45], loop_body);
-  EXPECT_FALSE(kRuleShape.has_action[13]);
-  EXPECT_TRUE(kRuleShape.has_action[10]);
+  const int function_def_rule = support::rule_of(
+      "function_def -> KW_FUNCTION ID begin_function '(' KW_INPUT param_part ')' KW_BEGIN body "
+      "KW_OUTPUT ID ';' set_output KW_END");
+  EXPECT_EQ(kRuleShape.length[function_def_rule], kMaxRuleLength);
+  EXPECT_EQ(kRuleShape.lhs[function_def_rule], function_def);
+  const int last_loop_statement = support::rule_of("loop_body -> stmt ';'");
+  EXPECT_EQ(kRuleShape.length[last_loop_statement], 2);
+  EXPECT_EQ(kRuleShape.lhs[last_loop_statement], loop_body);
+  EXPECT_FALSE(kRuleShape.has_action[support::rule_of("body -> KW_VAR var_list ';' stmt_list")]);
+  EXPECT_TRUE(kRuleShape.has_action[support::rule_of("param_part ->")]);
+  EXPECT_EQ(kRuleShape.length[0], 2);
+  EXPECT_EQ(kRuleShape.lhs[kRuleCount], kRules[kRuleCount - 1].lhs);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ for cc in "${compilers[@]}"; do
   for run in "${runs[@]}"; do
     IFS='|' read -r command expected <<< "$run"
     read -r -a words <<< "$command"
-    actual=$("$out/${words[0]}" "${words[@]:1}")
+    # A program that does not end within seconds prints nothing and fails.
+    actual=$(timeout 10 "$out/${words[0]}" "${words[@]:1}")
     [[ $actual == "$expected" ]] \
       || { echo "FAIL: $cc: $command printed '$actual', expected '$expected'"; fail=1; }
   done

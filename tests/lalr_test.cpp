@@ -11,6 +11,7 @@
 
 #include "parser/grammar.h"
 #include "parser/lalr/source_grammar.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -186,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The source grammar: the figures the design fixes, and the states in which
-// each rule reduces.
+// The tables of the source grammar: the figures that the build checks, the
+// conflicts that precedence settles, and the states in which rules reduce.
 class SourceGrammarTables : public testing::Test {
  protected:
   static void SetUpTestSuite() { tables = new LalrTables(build_lalr_tables(source_grammar())); }
@@ -197,28 +198,31 @@ class SourceGrammarTables : public testing::Test {
 
 LalrTables* SourceGrammarTables::tables = nullptr;
 
-TEST_F(SourceGrammarTables, HaveTheDesignedFigures) {
+TEST_F(SourceGrammarTables, HaveTheFiguresTheBuildChecks) {
   const LalrTables& t = *tables;
-  EXPECT_EQ(t.state_count(), 90);
-  EXPECT_EQ(t.reduce_only_count(), 32);
-  EXPECT_EQ(t.conflict_count(ConflictKind::shift_reduce, true), 9);
+  EXPECT_EQ(t.state_count(), grammar::kStateCount);
+  EXPECT_EQ(t.reduce_only_count(), grammar::kReduceOnlyStates);
+  EXPECT_EQ(t.conflict_count(ConflictKind::shift_reduce, true), grammar::kPrecedenceConflicts);
   EXPECT_EQ(t.conflict_count(ConflictKind::shift_reduce, false), 0);
   EXPECT_EQ(t.conflict_count(ConflictKind::reduce_reduce, false), 0);
-  std::set<std::pair<int, int>> settled;
-  for (const LalrConflict& c : t.conflicts) settled.emplace(c.rule, c.terminal);
   using namespace grammar;
-  EXPECT_EQ(settled, (std::set<std::pair<int, int>>{{23, plus},
-                                                    {23, minus},
-                                                    {23, star},
-                                                    {24, plus},
-                                                    {24, minus},
-                                                    {24, star},
-                                                    {26, plus},
-                                                    {26, minus},
-                                                    {26, star}}));
   int after_program = t.goto_at(0, program);
   EXPECT_EQ(t.action_at(after_program, end_of_input), t.accept_state);
   EXPECT_EQ(t.action_at(t.accept_state, end_of_input), kAcceptEntry);
+}
+
+// Every operator rule meets every operator once, and precedence settles each
+// such conflict; nothing else conflicts.
+TEST_F(SourceGrammarTables, SettleEachOperatorRuleAgainstEachOperator) {
+  std::set<std::pair<int, int>> settled, expected;
+  for (const LalrConflict& c : tables->conflicts) {
+    EXPECT_TRUE(c.resolved) << support::production_of(c.rule);
+    settled.emplace(c.rule, c.terminal);
+  }
+  for (int rule : support::operator_rules())
+    for (grammar::Symbol op : support::operator_terminals()) expected.emplace(rule, op);
+  EXPECT_EQ(settled, expected);
+  EXPECT_FALSE(expected.empty());
 }
 
 // Every reduction is a state's default: no state reduces by two rules.
@@ -227,20 +231,25 @@ TEST_F(SourceGrammarTables, ReduceOnlyByDefault) {
 }
 
 // The action points and the operator rules reduce before the next token is
-// read; rules 20, 21, 22 and 27 only once the token after them is known.
+// read; an assignment, an isolated expression and a name in an expression
+// only once the token after them is known.
 TEST_F(SourceGrammarTables, DecideWhichRulesWaitForTheNextToken) {
   std::set<int> without_lookahead, with_lookahead;
   for (int s = 0; s < tables->state_count(); ++s) {
     if (tables->default_rule[s] == 0) continue;
     (tables->reduce_only[s] ? without_lookahead : with_lookahead).insert(tables->default_rule[s]);
   }
-  for (int rule : {1, 3, 6, 7, 23, 24, 26}) {
-    EXPECT_TRUE(without_lookahead.count(rule)) << rule;
-    EXPECT_FALSE(with_lookahead.count(rule)) << rule;
+  std::vector<int> at_once = support::action_points();
+  for (int rule : support::operator_rules()) at_once.push_back(rule);
+  for (int rule : at_once) {
+    EXPECT_TRUE(without_lookahead.count(rule)) << support::production_of(rule);
+    EXPECT_FALSE(with_lookahead.count(rule)) << support::production_of(rule);
   }
-  for (int rule : {20, 21, 22, 27}) {
-    EXPECT_TRUE(with_lookahead.count(rule)) << rule;
-    EXPECT_FALSE(without_lookahead.count(rule)) << rule;
+  for (const char* production : {"simple_stmt -> ID '=' expr", "simple_stmt -> expr",
+                                 "simple_stmt -> ID '=' '=' expr", "expr -> ID"}) {
+    const int rule = support::rule_of(production);
+    EXPECT_TRUE(with_lookahead.count(rule)) << production;
+    EXPECT_FALSE(without_lookahead.count(rule)) << production;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/robust_program.h"
+#include "tests/support.h"
 
 namespace robust {
 
@@ -39,12 +40,21 @@ inline const char* name_of(Mutation m) {
   return kNames[static_cast<int>(m)];
 }
 
+// Every fixed token of the language, and a few texts near one: a doubled
+// '=', a '!' without its '=', names and numbers.
 inline std::string any_token(Random& r) {
-  static const std::vector<std::string> kVocabulary = {
-      "begin", "end", "input", "output", "while", "do", "function", "main", "var", "=",
-      "==",    "+",   "-",     "*",      "(",     ")",  ";",        ",",    ">=",  "<=",
-      "!=",    ">",   "<",     "!",      "x",     "v0", "p0",       "1",    "0"};
+  static const std::vector<std::string> kVocabulary = [] {
+    std::vector<std::string> words = support::fixed_spellings();
+    for (const char* near : {"==", "!", "x", "v0", "p0", "1", "0"}) words.push_back(near);
+    return words;
+  }();
   return r.pick(kVocabulary);
+}
+
+// A place right after which an expression starts: after '=' or an operator.
+inline bool opens_expression(const std::string& t) {
+  static const std::vector<std::string> kOperators = support::arithmetic_operators();
+  return t == "=" || std::find(kOperators.begin(), kOperators.end(), t) != kOperators.end();
 }
 
 inline bool is_variable_name(const std::string& t) {
@@ -143,9 +153,8 @@ inline void apply(Program& p, Mutation m, Random& r) {
       if (!at.empty()) change_arity(t, r.pick(at));
       return;
     case Mutation::deep_nesting:
-      at = places(t, [&](size_t k) {
-        return k > 0 && k + 1 < t.size() && (t[k - 1] == "=" || t[k - 1] == "+" || t[k - 1] == "*");
-      });
+      at = places(
+          t, [&](size_t k) { return k > 0 && k + 1 < t.size() && opens_expression(t[k - 1]); });
       if (!at.empty()) nest_deeply(t, r.pick(at), r);
       return;
     case Mutation::foreign_byte:

@@ -37,25 +37,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support.h"
+
 namespace robust {
 
 namespace fs = std::filesystem;
 
 inline constexpr std::string_view kSentinel = "left by an earlier run\n";
-
-inline constexpr std::string_view kHeader =
-    "/*Output C file translated by YACC\n"
-    " *Tarvik Final Project\n"
-    " *Quennold Dec 17, 2002\n"
-    " */\n\n"
-    "#include<stdlib.h>\n"
-    "#include<stdio.h>\n";
-
-inline constexpr std::string_view kWrapperHead =
-    "main(argc, argv )\n"
-    "int argc; char **argv;\n"
-    "{\n"
-    "++argv, --argc;  /* skip over program name */\n";
 
 // Every message that the parse engine and the rule actions print.
 inline constexpr std::array<std::string_view, 14> kDiagnostics = {
@@ -370,8 +358,9 @@ inline void check_complete_output(const Outcome& o, std::vector<std::string>& pr
     return;
   }
   const std::string_view c = o.output_c;
-  if (c.substr(0, kHeader.size()) != kHeader) problems.push_back("output.c lacks its header");
-  if (c.find(kWrapperHead) == std::string_view::npos)
+  if (c.substr(0, support::kOutputHeader.size()) != support::kOutputHeader)
+    problems.push_back("output.c lacks its header");
+  if (c.find(support::kWrapperHead) == std::string_view::npos)
     problems.push_back("output.c lacks the wrapper main");
   if (c.empty() || c.back() != '}')
     problems.push_back("output.c does not end with the brace of main");

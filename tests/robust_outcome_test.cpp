@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "tests/support.h"
+
 namespace {
 
 using robust::Outcome;
 
-const std::string kComplete = std::string(robust::kHeader) + std::string(robust::kWrapperHead) +
-                              "/*Error: main function undefined not declared*/\n}";
+const std::string kComplete =
+    std::string(support::kOutputHeader) + support::wrapper_without_main("undefined");
 
 Outcome normal(std::string out, std::string output_c = kComplete, int exit_status = 0) {
   Outcome o;

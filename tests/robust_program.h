@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support.h"
+
 namespace robust {
 
 class Random {
@@ -128,7 +130,12 @@ class ProgramGenerator {
 
   void statement(int depth) {
     if (depth > 0 && r_.chance(20)) {
-      static const std::vector<std::string> kRelops = {">=", "<=", "!=", ">", "<", "="};
+      static const std::vector<std::string> kRelops = [] {
+        std::vector<std::string> relops;
+        for (int rule : support::rules_of(grammar::relop))
+          relops.push_back(support::spelling_of(grammar::kRules[rule - 1].rhs[0]));
+        return relops;
+      }();
       emit({"while", "("});
       expression(1);
       emit({r_.pick(kRelops)});
@@ -153,7 +160,7 @@ class ProgramGenerator {
     records_ += 1;
     if (choice < 4) return leaf();
     if (choice < 7) {
-      static const std::vector<std::string> kOperators = {"+", "-", "*"};
+      static const std::vector<std::string> kOperators = support::arithmetic_operators();
       expression(depth - 1);
       emit({r_.pick(kOperators)});
       return expression(depth - 1);

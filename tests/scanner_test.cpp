@@ -14,9 +14,11 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "scanner/identifier_table.h"
 #include "scanner/input_buffer.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -46,18 +48,15 @@ struct TestScanner {
 
   uint32_t capacity() const { return scanner.current_buffer->capacity; }
 
-  // The token as the tables below write it: names for the named tokens,
-  // 'c' for the characters of the grammar, the number otherwise.
+  // The token as the tables below write it: ID and NUM with their value,
+  // the grammar's name for every other terminal ("KW_BEGIN", "'+'"), the
+  // number otherwise.
   std::string next() {
     int code = scanner.lex();
-    static const char* const kNames[] = {
-        "KW_BEGIN", "KW_END", "KW_INPUT", "KW_OUTPUT", "KW_WHILE", "KW_DO", "KW_FUNCTION",
-        "KW_MAIN",  "KW_VAR", "GE_OP",    "LE_OP",     "GT_OP",    "LT_OP", "NE_OP"};
     if (code == ID) return "ID:"s + scanner.value.id;
     if (code == NUM) return "NUM:" + std::to_string(scanner.value.num);
-    if (code >= KW_BEGIN && code <= NE_OP) return kNames[code - KW_BEGIN];
-    if (code > 0 && std::strchr("=+-*();,", code)) return "'"s + char(code) + "'";
-    return std::to_string(code);
+    std::string name = support::token_name(code);
+    return name.empty() ? std::to_string(code) : name;
   }
 
   std::string tokens(int count) {
@@ -147,11 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The tokens of a text as the language defines them, written out directly
-// for comparison: CR LF read as LF, keywords over identifiers, the longest
-// operator, a NUL byte as a token of code 0.
+// from the token rows for comparison: CR LF read as LF, a word of letters and
+// digits is a keyword when a keyword row spells it and a name otherwise, the
+// longest fixed spelling among the other tokens, a NUL byte as a token of
+// code 0.
 std::string tokens_by_definition(std::string text) {
-  static const char* const kKeywords[] = {"begin", "end",      "input", "output", "while",
-                                          "do",    "function", "main",  "var"};
+  static const std::vector<std::string> kKeywords = support::keywords();
+  static const std::vector<std::string> kSymbols = [] {
+    std::vector<std::string> symbols;
+    for (const std::string& s : support::fixed_spellings())
+      if (!std::isalpha(static_cast<unsigned char>(s[0]))) symbols.push_back(s);
+    return symbols;
+  }();
+  auto name_of = [](const std::string& spelling) {
+    return support::token_name(support::token_row(spelling).token);
+  };
   for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
   std::string all;
   auto emit = [&all](const std::string& token) { all += token + " "; };
@@ -162,26 +171,22 @@ std::string tokens_by_definition(std::string text) {
       ++i;
       continue;
     }
+    const std::string* longest = nullptr;
+    for (const std::string& symbol : kSymbols)
+      if (text.compare(i, symbol.size(), symbol) == 0 &&
+          (longest == nullptr || symbol.size() > longest->size()))
+        longest = &symbol;
     if (std::isalpha(c)) {
       while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
       std::string word = text.substr(i, end - i);
-      int keyword = 0;
-      while (keyword < 9 && word != kKeywords[keyword]) ++keyword;
-      static const char* const kNames[] = {"KW_BEGIN",    "KW_END",   "KW_INPUT",
-                                           "KW_OUTPUT",   "KW_WHILE", "KW_DO",
-                                           "KW_FUNCTION", "KW_MAIN",  "KW_VAR"};
-      emit(keyword < 9 ? kNames[keyword] : "ID:" + word);
+      bool keyword = std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+      emit(keyword ? name_of(word) : "ID:" + word);
     } else if (std::isdigit(c)) {
       while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
       emit("NUM:" + std::to_string(wrapped_value(text.substr(i, end - i))));
-    } else if (text.compare(i, 2, ">=") == 0 || text.compare(i, 2, "<=") == 0 ||
-               text.compare(i, 2, "!=") == 0) {
-      end = i + 2;
-      emit(text[i] == '>' ? "GE_OP" : text[i] == '<' ? "LE_OP" : "NE_OP");
-    } else if (c == '>' || c == '<') {
-      emit(c == '>' ? "GT_OP" : "LT_OP");
-    } else if (c != 0 && std::strchr("=+-*();,", c)) {
-      emit("'"s + char(c) + "'");
+    } else if (longest != nullptr) {
+      end = i + longest->size();
+      emit(name_of(*longest));
     } else {
       emit(std::to_string(static_cast<signed char>(c)));
     }
@@ -191,18 +196,24 @@ std::string tokens_by_definition(std::string text) {
 }
 
 // Random texts with long runs, NULs and CRs, so tokens fall across reads and
-// refills at every kind of place.
+// refills at every kind of place: every fixed token, and the texts that come
+// near one (a keyword extended or capitalised, a prefix of an operator, bytes
+// outside the language, numbers that wrap).
 std::string random_text(unsigned seed) {
-  static const char* const kPieces[] = {"begin", "end", "while", "whilex", "do",        "x1", "Var",
-                                        " ",     "\n",  "\r\n",  "\r",     "\t",        ">=", ">",
-                                        "<",     "!",   "=",     ";",      "(",         ")",  ",",
-                                        "+",     "_",   "\xe9",  "0",      "4294967297"};
+  static const std::vector<std::string> kPieces = [] {
+    std::vector<std::string> pieces = support::fixed_spellings();
+    for (const char* near : {"whilex", "x1", "Var", " ", "\n", "\r\n", "\r", "\t", "!", "_", "\xe9",
+                             "0", "4294967297"})
+      pieces.push_back(near);
+    return pieces;
+  }();
+  const unsigned nul_piece = static_cast<unsigned>(kPieces.size());
   std::string text;
   unsigned state = seed;
   auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7fff; };
   while (text.size() < 40000) {
-    unsigned piece = next() % 27;
-    if (piece == 26) {
+    unsigned piece = next() % (nul_piece + 1);
+    if (piece == nul_piece) {
       text += '\0';
     } else if (next() % 300 == 0) {
       unsigned length = next() % 20000;
@@ -233,7 +244,8 @@ TEST_P(ScannerAgainstDefinition, YieldsTheDefinedTokens) {
                                       got.begin();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ScannerAgainstDefinition, testing::Range(1u, 17u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ScannerAgainstDefinition, testing::Range(1u, 17u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 TEST(ScannerTokens, KeepsTheTextOfTheLastToken) {
   TestScanner scan("  while1 >= 42");
@@ -261,7 +273,8 @@ TEST_P(ScannerLineEnds, CrLfScansLikeLf) {
   EXPECT_EQ(cr.tokens(6), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Padding, ScannerLineEnds, testing::Range(8180, 8193));
+INSTANTIATE_TEST_SUITE_P(Padding, ScannerLineEnds, testing::Range(8180, 8193),
+                         [](const auto& info) { return "Padding" + std::to_string(info.param); });
 
 struct GrowthCase {
   const char* name;

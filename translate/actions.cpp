@@ -39,9 +39,11 @@ constexpr std::string_view kDoubledRepair =
 constexpr std::string_view kUndeclaredCall = "0/*Undeclared function in function call*/";
 constexpr const char* kUndeclaredOutput = "0/*output not defined, use 0*/";
 
-// Where the header names the main function, for the warning that needs the
-// whole program.
+// Where the header names the main function, and its line while it is still
+// at hand, for the warning that needs the whole program.
 SourceSpan main_name_span = kStartOfSource;
+std::string main_name_line;
+bool main_name_line_kept = false;
 
 // Symbol k of a rule of n symbols, on the value stack whose top entry is top.
 const SemanticValue& symbol(const SemanticValue* top, int k, int n) {
@@ -121,6 +123,7 @@ std::string_view repair_undeclared(const char* name, const char* message, std::s
 void set_main(const char* name, const SourceSpan& where) {
   set_main_name(name);
   main_name_span = where;
+  main_name_line_kept = located.quote_line != nullptr && located.quote_line(where, main_name_line);
   clear_identifiers();
 }
 
@@ -134,9 +137,9 @@ void end_function() {
 TextRecord* begin_function(const char* name, const SourceSpan& where) {
   TextRecord* record = make_text({});
   if (declare_function(name)) {
+    check_c_name(name, where);
     clear_identifiers();
     function_table.make_last_current();
-    check_c_name(name, where);
   } else {
     repaired("Cannot declare function, function name already used.", where, name,
              "the rest of this definition is merged into " + current_name() +
@@ -430,6 +433,7 @@ void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
 
 void check_program() {
   if (function_table.is_declared(main_name)) return;
-  warn_only(main_name_span, "main function " + quoted(main_name) + " is never defined",
-            "the generated main will do nothing");
+  located.report(
+      Severity::warning, main_name_span, "main function " + quoted(main_name) + " is never defined",
+      "the generated main will do nothing", main_name_line_kept ? &main_name_line : nullptr);
 }

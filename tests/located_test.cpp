@@ -1,0 +1,266 @@
+// The located diagnostics as a user reads them, on the real program: for
+// each message of the comments and each warning that only the located
+// channel gives, a small source and the exact text on standard error
+// (position, quoted line, caret, note), and the exit status.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/robust_outcome.h"
+
+namespace {
+
+using robust::Invocation;
+using robust::Outcome;
+
+std::string vostrel() {
+  return VOSTREL_PROGRAM;
+}
+
+const std::string kHeader = "main function = f;\n";
+
+// A definition whose statements start on its fifth line.
+std::string function(const std::string& body, const std::string& name = "f",
+                     const std::string& params = "a", const std::string& vars = "x") {
+  return "function " + name + " ( input " + params + " )\nbegin\n  var " + vars + ";\n" + body +
+         "  output x;\nend\n";
+}
+
+std::string crlf(std::string text) {
+  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+    text.insert(at, 1, '\r');
+  return text;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+struct LocatedCase {
+  const char* name;
+  std::string source;
+  std::string err;
+  int status = 0;
+};
+
+void PrintTo(const LocatedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+Outcome run_located(const std::string& source, std::vector<std::string> arguments) {
+  Invocation how;
+  how.source = source;
+  how.arguments = std::move(arguments);
+  return robust::run_vostrel(vostrel(), how);
+}
+
+class Located : public testing::TestWithParam<LocatedCase> {};
+
+TEST_P(Located, ReportsWhereAndWhatWasRepaired) {
+  const Outcome got = run_located(GetParam().source, {"--locations=always", "input.src"});
+  EXPECT_EQ(got.err, GetParam().err);
+  EXPECT_EQ(got.exit_status, GetParam().status);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Located,
+    testing::Values(
+    LocatedCase{"UndeclaredInExpression", kHeader + function("  x = a + y;\n"),
+     "input.src:5:11: warning: Undeclared ID used in expression: 'y'\n"
+     "  x = a + y;\n"
+     "          ^\n"
+     "input.src:5:11: note: 'y' declared as a variable of 'f'\n"},
+    LocatedCase{"UndeclaredInAssignment", kHeader + function("  y = a;\n"),
+     "input.src:5:3: warning: Undeclared ID used in assignment: 'y'\n"
+     "  y = a;\n"
+     "  ^\n"
+     "input.src:5:3: note: 'y' declared as a variable of 'f'\n"},
+    LocatedCase{"UndeclaredInCall", kHeader + function("  x = a;\n", "g") + function("  x = g(b);\n"),
+     "input.src:11:9: warning: Undeclared ID used in function call: 'b'\n"
+     "  x = g(b);\n"
+     "        ^\n"
+     "input.src:11:9: note: 'b' declared as a variable of 'f'\n"},
+    LocatedCase{"UndeclaredFunction", kHeader + function("  x = g(a, 1);\n"),
+     "input.src:5:7: warning: Undeclared function in function call: 'g'\n"
+     "  x = g(a, 1);\n"
+     "      ^\n"
+     "input.src:5:7: note: call replaced by 0\n"},
+    LocatedCase{"CallWithOtherArity", kHeader + function("  x = a;\n", "g") + function("  x = g(a, 1);\n"),
+     "input.src:11:7: warning: Undeclared function in function call: 'g'\n"
+     "  x = g(a, 1);\n"
+     "      ^\n"
+     "input.src:11:7: note: call replaced by 0: 'g' takes another number of arguments than 2\n"},
+    LocatedCase{"IsolatedExpression", kHeader + function("  a * (a + 1);\n"),
+     "input.src:5:3: warning: Isolated expression\n"
+     "  a * (a + 1);\n"
+     "  ^~~~~~~~~~~\n"
+     "input.src:5:3: note: expression commented out\n"},
+    LocatedCase{"IsolatedExpressionHoldingARepair", kHeader + function("  a + y;\n"),
+     "input.src:5:7: warning: Undeclared ID used in expression: 'y'\n"
+     "  a + y;\n"
+     "      ^\n"
+     "input.src:5:7: note: 'y' declared as a variable of 'f'\n"
+     "input.src:5:3: warning: Isolated expression\n"
+     "  a + y;\n"
+     "  ^~~~~\n"
+     "input.src:5:3: note: expression commented out\n"
+     "input.src:5:3: warning: isolated expression holds a repair comment\n"
+     "  a + y;\n"
+     "  ^~~~~\n"
+     "input.src:5:3: note: the comment around it ends early and C will reject the rest\n"},
+    LocatedCase{"DoubledEquals", kHeader + function("  x == a;\n"),
+     "input.src:5:3: warning: Invalid assignment: 'x'\n"
+     "  x == a;\n"
+     "  ^\n"
+     "input.src:5:3: note: '==' read as '='\n"},
+    LocatedCase{"DoubledEqualsOnAnUndeclaredName", kHeader + function("  y == a;\n"),
+     "input.src:5:3: warning: Invalid assignment: 'y'\n"
+     "  y == a;\n"
+     "  ^\n"
+     "input.src:5:3: note: '==' read as '='\n"
+     "input.src:5:3: warning: 'y' assigned with '==' stays undeclared\n"
+     "  y == a;\n"
+     "  ^\n"
+     "input.src:5:3: note: C will reject the undeclared name\n"},
+    LocatedCase{"OutputNotDeclared", kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a;\n  output z;\nend\n",
+     "input.src:6:10: warning: Output not declared: 'z'\n"
+     "  output z;\n"
+     "         ^\n"
+     "input.src:6:10: note: output replaced by 0\n"},
+    LocatedCase{"VariableIsAParameter", kHeader + function("  x = a;\n", "f", "a", "x, a"),
+     "input.src:4:10: warning: Var already defined in parameter: 'a'\n"
+     "  var x, a;\n"
+     "         ^\n"
+     "input.src:4:10: note: variable not declared: 'a' is a parameter of 'f'\n"},
+    LocatedCase{"FunctionDefinedTwice", kHeader + function("  x = a;\n") + function("  x = b;\n", "f", "b"),
+     "input.src:8:10: warning: Cannot declare function, function name already used. 'f'\n"
+     "function f ( input b )\n"
+     "         ^\n"
+     "input.src:8:10: note: the rest of this definition is merged into 'f', the function defined before it\n"
+     "input.src:10:7: warning: variable 'x' declared twice in 'f'\n"
+     "  var x;\n"
+     "      ^\n"
+     "input.src:10:7: note: C will reject the second declaration\n"},
+    LocatedCase{"DeclaredTwice", kHeader + function("  x = a;\n", "f", "a, a", "x, x"),
+     "input.src:2:20: warning: parameter 'a' declared twice in 'f'\n"
+     "function f ( input a, a )\n"
+     "                   ^\n"
+     "input.src:2:20: note: C will reject the second declaration\n"
+     "input.src:4:7: warning: variable 'x' declared twice in 'f'\n"
+     "  var x, x;\n"
+     "      ^\n"
+     "input.src:4:7: note: C will reject the second declaration\n"},
+    LocatedCase{"CNames", "main function = abs;\n" + function("  x = int;\n", "abs", "int", "x, argc"),
+     "input.src:2:10: warning: 'abs' is a C library function\n"
+     "function abs ( input int )\n"
+     "         ^~~\n"
+     "input.src:2:10: note: C will reject the definition or call the library's\n"
+     "input.src:2:22: warning: 'int' is a C keyword\n"
+     "function abs ( input int )\n"
+     "                     ^~~\n"
+     "input.src:2:22: note: C will reject the program\n"
+     "input.src:4:10: warning: 'argc' is a name the generated main uses\n"
+     "  var x, argc;\n"
+     "         ^~~~\n"
+     "input.src:4:10: note: C will reject the program or call the wrong function\n"},
+    LocatedCase{"MainNeverDefined", "main function = g;\n" + function("  x = a;\n"),
+     "input.src:1:17: warning: main function 'g' is never defined\n"
+     "main function = g;\n"
+     "                ^\n"
+     "input.src:1:17: note: the generated main will do nothing\n"},
+    LocatedCase{"ParseErrorAtAToken", kHeader + function("  whiel (x < 1) do begin x = 1; end;\n"),
+     "input.src:5:12: error: parse error: unexpected '<'\n"
+     "  whiel (x < 1) do begin x = 1; end;\n"
+     "           ^\n", 1},
+    LocatedCase{"ParseErrorAtTheEnd", kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a;\n  output x;\n",
+     "input.src:6:12: error: parse error: unexpected end of input\n"
+     "  output x;\n"
+     "           ^\n", 1},
+    LocatedCase{"TabsKeptUnderTheCaret", kHeader + "function f ( input a )\nbegin\n\tvar x;\n\tx = a +\ty;\n\toutput x;\nend\n",
+     "input.src:5:10: warning: Undeclared ID used in expression: 'y'\n"
+     "\tx = a +\ty;\n"
+     "\t       \t^\n"
+     "input.src:5:10: note: 'y' declared as a variable of 'f'\n"},
+    LocatedCase{"CrLfLineEnds", crlf(kHeader + function("  x = a + y;\n")),
+     "input.src:5:11: warning: Undeclared ID used in expression: 'y'\n"
+     "  x = a + y;\n"
+     "          ^\n"
+     "input.src:5:11: note: 'y' declared as a variable of 'f'\n"},
+    LocatedCase{"FirstLine", "main function = f; function f ( input a ) begin var x; x = y; output x; end",
+     "input.src:1:60: warning: Undeclared ID used in expression: 'y'\n"
+     "main function = f; function f ( input a ) begin var x; x = y; output x; end\n"
+     "                                                           ^\n"
+     "input.src:1:60: note: 'y' declared as a variable of 'f'\n"},
+    LocatedCase{"StatementListFull", kHeader + function(repeated("  x = 1;\n", 101)),
+     "input.src:5:3: warning: Max number of statement reached\n"
+     "  x = 1;\n"
+     "  ^~~~~\n"
+     "input.src:5:3: note: statement dropped: 'f' keeps the last 100 statements of its list\n"},
+    LocatedCase{"StackOverflow", kHeader + "function f ( input a )\nbegin\n  var x;\n  x =\n" +
+                          repeated("(\n", 9979) + "1",
+     "input.src:9985:1: error: parser stack overflow: nesting too deep at '1'\n"
+     "1\n"
+     "^\n", 1},
+    LocatedCase{"IdentifierTooLong", kHeader + function("  x = a\n    + " + std::string(108, 'b') + ";\n"),
+     "input.src:6:7: error: translation limit exceeded: identifier longer than 107 bytes\n"
+     "    + " + std::string(108, 'b') + ";\n"
+     "      ^" + std::string(107, '~') + "\n", 2},
+    LocatedCase{"TextTooLong", kHeader + function("  x = a\n" + repeated("+ a\n", 600) + ";\n"),
+     "input.src:5:7: error: translation limit exceeded: text longer than 999 bytes\n"
+     "  x = a\n"
+     "      ^\n", 2},
+    LocatedCase{"AfterARefill", kHeader + function(std::string(9000, '\n') + "  x = y;\n"),
+     "input.src:9005:7: warning: Undeclared ID used in expression: 'y'\n"
+     "  x = y;\n"
+     "      ^\n"
+     "input.src:9005:7: note: 'y' declared as a variable of 'f'\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(Located, NamesStandardInputAsSuch) {
+  Invocation how;
+  how.source = kHeader + function("  x = a + y;\n");
+  how.feed = robust::Feed::pipe;
+  how.arguments = std::vector<std::string>{"--locations=always"};
+  const Outcome got = robust::run_vostrel(vostrel(), how);
+  EXPECT_EQ(got.err,
+            "<stdin>:5:11: warning: Undeclared ID used in expression: 'y'\n"
+            "  x = a + y;\n"
+            "          ^\n"
+            "<stdin>:5:11: note: 'y' declared as a variable of 'f'\n");
+}
+
+TEST(Located, ColoursAsGccDoes) {
+  const Outcome got = run_located(kHeader + function("  x = a + y;\n"),
+                                  {"--locations=always", "--color=always", "input.src"});
+  EXPECT_EQ(got.err,
+            "\033[01minput.src:5:11:\033[0m \033[01;35mwarning:\033[0m Undeclared ID used in "
+            "expression: 'y'\n"
+            "  x = a + y;\n"
+            "          \033[01;32m^\033[0m\n"
+            "\033[01minput.src:5:11:\033[0m \033[01;36mnote:\033[0m 'y' declared as a variable "
+            "of 'f'\n");
+}
+
+// Off by default where standard error is no terminal, and never changes
+// what standard output and the C program receive; --strict fails a run
+// that repaired anything.
+TEST(Located, LeavesStandardOutputAndTheProgramAlone) {
+  const std::string source = kHeader + function("  x = a + y;\n");
+  const Outcome plain = run_located(source, {"input.src"});
+  const Outcome located = run_located(source, {"--locations=always", "input.src"});
+  const Outcome strict = run_located(source, {"--strict", "input.src"});
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.exit_status, 0);
+  EXPECT_EQ(located.out, plain.out);
+  EXPECT_EQ(located.output_c, plain.output_c);
+  EXPECT_EQ(strict.exit_status, 1);
+  EXPECT_EQ(strict.output_c, plain.output_c);
+}
+
+}  // namespace
