@@ -309,23 +309,39 @@ function showDiagnostics(result) {
 
 function showTrace(trace) {
   page.steps = parseTrace(trace.stderr, kSourceName);
-  page.step = 0;
+  page.listed = null;
+  goToStep(0);
+}
+
+// The list shows the steps around the current one: a deep source has tens
+// of thousands, and the page lists a few hundred at a time.
+const kListed = 400;
+function listSteps(around) {
+  const steps = page.steps;
+  const shown = page.listed;
+  const nearTop = (l) => around < l.from + 20 && l.from > 0;
+  const nearBottom = (l) => around >= l.to - 20 && l.to < steps.length;
+  if (shown && around >= shown.from && around < shown.to && !nearTop(shown) && !nearBottom(shown)) return;
+  const from = Math.max(0, Math.min(around - kListed / 2, steps.length - kListed));
+  const to = Math.min(steps.length, from + kListed);
+  page.listed = { from, to };
   const list = $("trace-list");
+  list.start = from + 1;
   list.replaceChildren(
-    ...page.steps.map((s, i) => {
+    ...steps.slice(from, to).map((s, k) => {
       const item = document.createElement("li");
       item.className = s.kind;
       item.textContent = s.text;
-      item.addEventListener("click", () => goToStep(i));
+      item.addEventListener("click", () => goToStep(from + k));
       return item;
     }),
   );
-  goToStep(0);
 }
 
 function goToStep(index) {
   const steps = page.steps;
   if (steps.length === 0) {
+    $("trace-list").replaceChildren();
     $("trace-position").textContent = translator.support?.trace ? "no steps" : "this build has no --trace";
     $("trace-step").textContent = "";
     $("trace-depth").textContent = "";
@@ -333,9 +349,10 @@ function goToStep(index) {
   }
   page.step = Math.max(0, Math.min(index, steps.length - 1));
   const step = steps[page.step];
+  listSteps(page.step);
   const list = $("trace-list");
   list.querySelector(".current")?.classList.remove("current");
-  const item = list.children[page.step];
+  const item = list.children[page.step - page.listed.from];
   item.classList.add("current");
   item.scrollIntoView({ block: "nearest" });
   $("trace-position").textContent = `step ${page.step + 1} of ${steps.length}`;
@@ -371,6 +388,7 @@ async function showGraph() {
   viz ??= import("@viz-js/viz").then((m) => m.instance());
   const svg = (await viz).renderSVGElement(dot);
   svg.dataset.graph = page.graph;
+  svg.classList.toggle("fit", $("graph-fit").checked);
   box.replaceChildren(svg);
   $("graph-note").textContent = "";
 }
@@ -395,6 +413,7 @@ $("graph-kind").addEventListener("change", (e) => {
   if (page.graph === "tree" || !page.graphs[page.graph]) translateNow();
   else showGraph();
 });
+$("graph-fit").addEventListener("change", (e) => $("graph").querySelector("svg")?.classList.toggle("fit", e.target.checked));
 $("standard-c").addEventListener("change", (e) => {
   page.standardC = e.target.checked;
   saveLinkSoon();

@@ -212,12 +212,13 @@ export function parseComments(stdoutText) {
 }
 
 // The graph in Graphviz's dot language that --graph writes on standard
-// output, without the diagnostic comments around it.
+// output; the diagnostic comments before it (which Graphviz would read as
+// comments too) are left out.
 export function extractDot(stdoutText) {
-  const start = stdoutText.search(/(^|\n)\s*(strict\s+)?(di)?graph\b/);
-  if (start < 0) return null;
-  const end = stdoutText.lastIndexOf("}");
-  return end < start ? null : stdoutText.slice(start, end + 1).trim();
+  const text = stdoutText.replace(/\/\*[^\n]*\n\t\t\*\//g, "");
+  const start = text.search(/\b(strict\s+)?(di)?graph\b/);
+  const end = text.lastIndexOf("}");
+  return start < 0 || end < start ? null : text.slice(start, end + 1);
 }
 
 // Loads the module: `factory` is the module's ES factory (createVostrel),

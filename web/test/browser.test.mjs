@@ -214,9 +214,11 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await page.goto(url);
     await page.waitForFunction(() => Number(document.body.dataset.translations) > 0);
     await typeAt(7, 3, "x = zz;\n"); // Enter keeps the indentation
-    await waitForShown(() => [...document.querySelectorAll("#diagnostics li")].some((li) => li.textContent.includes("'zz'")));
-    await page.hover("#editor .cm-line:nth-child(7) .cm-lintRange-warning");
-    await page.locator(".cm-tooltip-lint").waitFor();
+    await waitForShown(() => [...document.querySelectorAll("#diagnostics li")].some((li) => li.textContent.includes("Undeclared ID")));
+    if (support.locations) {
+      await page.hover("#editor .cm-line:nth-child(7) .cm-lintRange-warning");
+      await page.locator(".cm-tooltip-lint").waitFor();
+    }
     fs.mkdirSync(path.dirname(screenshot), { recursive: true });
     await page.screenshot({ path: screenshot });
   });
