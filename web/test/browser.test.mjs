@@ -148,6 +148,16 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.equal(await page.locator("#diagnostics li.error").count(), 1);
   });
 
+  test("the --standard-c switch writes main in standard C", async () => {
+    await page.check("#standard-c");
+    await waitForShown(() => window.vostrel.shown.args.includes("--standard-c"));
+    const output = await page.evaluate(() => window.vostrel.shown.output);
+    assert.match(output, /^int main\(int argc, char \*argv\[\]\)$/m);
+    assert.match(await page.textContent("#output .cm-content"), /int main\(int argc, char \*argv\[\]\)/);
+    await page.uncheck("#standard-c");
+    await waitForShown(() => !window.vostrel.shown.args.includes("--standard-c"));
+  });
+
   test("the link holds the source, and a reload keeps it", async () => {
     const source = await page.evaluate(() => window.vostrel.source);
     await page.waitForFunction(() => location.hash.startsWith("#z="));
