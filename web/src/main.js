@@ -62,7 +62,8 @@ class Translator {
     const call = this.calls.get(data.id);
     if (call) {
       this.calls.delete(data.id);
-      call.resolve(data);
+      if (data.error) call.reject(new Error(data.error));
+      else call.resolve(data);
     }
   }
 
@@ -149,8 +150,8 @@ function offsetAt(doc, line, column) {
   return l.from + i;
 }
 
-// The marked range: the caret line's span, or, where the diagnostic came
-// without a quote (and so without one), the word that starts there.
+// The marked range: the span of the caret line, or, for a diagnostic printed
+// without its source line (and so without a caret line), the word there.
 function rangeOf(doc, d) {
   const from = offsetAt(doc, d.line, d.column);
   const lineEnd = d.line > doc.lines ? doc.length : doc.line(d.line).to;

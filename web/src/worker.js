@@ -27,6 +27,14 @@ ready.then(
 
 // { id, source, options, extras: { trace, graphs: [...] } }
 self.onmessage = async ({ data }) => {
+  try {
+    self.postMessage(await answer(data));
+  } catch (error) {
+    self.postMessage({ type: "result", id: data.id, error: String(error?.message ?? error) });
+  }
+};
+
+async function answer(data) {
   const translator = await ready;
   const started = performance.now();
   const { id, source, options = {}, extras = {} } = data;
@@ -40,5 +48,5 @@ self.onmessage = async ({ data }) => {
       reply.graphs[graph] = await translator.translate(source, { ...options, graph });
   // The bytes stay behind unless asked for: the page shows the text.
   if (!data.keepBytes) for (const r of [reply.main, reply.trace, ...Object.values(reply.graphs)]) if (r) delete r.raw;
-  self.postMessage(reply);
-};
+  return reply;
+}
