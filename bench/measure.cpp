@@ -63,7 +63,9 @@ Sample run(const std::vector<char*>& argv, const char* dir) {
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) fail("wait4");
   double wall = now_ms() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  // Status 1 is a translation written after a parse that stopped early, which
+  // is what the nesting workload is for; 2 and above are failures.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     std::fprintf(stderr, "measure: %s failed (status %d)\n", argv[0], status);
     std::exit(1);
   }

@@ -262,6 +262,9 @@ Scanner::Refill Scanner::refill_buffer() {
   if (scan_position > buffer.length + 1)
     fatal_error("fatal flex scanner internal error--end of buffer missed");
   int32_t moved = scan_position - match_start - 1;
+  // Counted while the bytes are still in the cache: a long whitespace run
+  // would otherwise be read once more, cold, when the token after it comes.
+  lines.count_to(buffer.storage, lines.base + buffer.length);
   lines.retain_before_drop(buffer.storage, match_start);
   if (match_start != 0)
     std::memmove(buffer.storage, buffer.storage + match_start, static_cast<size_t>(moved));

@@ -81,8 +81,9 @@ void SourceLines::retain_before_drop(const char* storage, int32_t dropped) {
   if (dropped == 0) return;
   int64_t end = base + dropped;
   count_to(storage, end);
-  int64_t from = std::min(previous_line_start, token_line_start);
-  if (end - from > kMaxRetainedText) from = line_start;
+  // Lines may already be counted past `end`, into the pending match.
+  int64_t from = std::min({previous_line_start, token_line_start, end});
+  if (end - from > kMaxRetainedText) from = std::min(line_start, end);
   if (end - from > kMaxRetainedText) from = end;
   if (from >= base) {
     retained.assign(storage + (from - base), static_cast<size_t>(end - from));

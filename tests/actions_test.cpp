@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/located.h"
 #include "parser/grammar.h"
 #include "scanner/identifier_table.h"
 #include "tests/support.h"
@@ -541,15 +542,29 @@ struct FullListCase {
 
 class FullListTest : public ActionsTest, public testing::WithParamInterface<FullListCase> {};
 
+// The located report of the last repair: where, what, and its note.
+std::string last_located;
+
+void keep_located(const LocatedRecord& r) {
+  last_located = std::to_string(r.where.line) + ":" + std::to_string(r.where.column) + " " +
+                 std::string(r.message) + " / " + std::string(r.note);
+}
+
 TEST_P(FullListTest, DropsTheItemAndReports) {
   const FullListCase& c = GetParam();
   function_table.records[0].*c.count = 99;
   reduce(c.rule, c.rhs);
   EXPECT_EQ(record(0).*c.count, 100);
   EXPECT_EQ(diagnostics(), "");
+  located.record = keep_located;
   reduce(c.rule, c.rhs);
+  located.record = nullptr;
   EXPECT_EQ(record(0).*c.count, 100);
   EXPECT_EQ(diagnostics(), comments({c.message}));
+  // The refused item, the first symbol of the rule, is what the report
+  // points at; the note says the first items of the source are dropped.
+  EXPECT_EQ(last_located.substr(0, 5 + std::strlen(c.message)), "1:11 " + std::string(c.message));
+  EXPECT_NE(last_located.find("dropped"), std::string::npos) << last_located;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FullListTest,

@@ -201,4 +201,69 @@ TEST(GeneratedPrograms, MutatedOnesKeepEveryPromise) {
   compile.run();
 }
 
+// One located report: its place and message ("note" lines are left out).
+struct LocatedHead {
+  int line;
+  int column;
+  std::string message;
+};
+
+std::vector<LocatedHead> located_heads(const std::string& err) {
+  std::vector<LocatedHead> heads;
+  std::istringstream lines(err);
+  std::string text;
+  const std::string prefix = "input.src:";
+  while (std::getline(lines, text)) {
+    if (text.rfind(prefix, 0) != 0) continue;
+    LocatedHead head{};
+    char severity[16] = {};
+    int consumed = 0;
+    if (std::sscanf(text.c_str() + prefix.size(), "%d:%d: %15[a-z]: %n", &head.line, &head.column,
+                    severity, &consumed) != 3 ||
+        std::string(severity) == "note")
+      continue;
+    head.message = text.substr(prefix.size() + static_cast<size_t>(consumed));
+    heads.push_back(head);
+  }
+  return heads;
+}
+
+// Whether the 1-based place lies in the source or just after its last byte.
+bool inside(const std::string& source, int line, int column) {
+  std::vector<size_t> lengths{0};
+  for (char c : source) c == '\n' ? lengths.push_back(0) : void(++lengths.back());
+  if (line < 1 || line > static_cast<int>(lengths.size())) return false;
+  return column >= 1 && column <= static_cast<int>(lengths[static_cast<size_t>(line) - 1]) + 1;
+}
+
+// Every comment on standard output has its located report, in the same
+// order, at a place in the source; the reports in between are the warnings
+// that only the located channel gives.
+TEST(GeneratedPrograms, EveryCommentHasItsLocatedReport) {
+  robust::Random random(kMutatedSeed + 1);
+  robust::ProgramGenerator generator(random);
+  for (int i = 0; i < kMutatedPrograms / 3; ++i) {
+    robust::Program program = generator.program();
+    robust::mutate(program, random);
+    robust::Invocation how;
+    how.source = robust::join(program.tokens, random);
+    how.arguments = std::vector<std::string>{"--locations=always", "input.src"};
+    const Outcome o = robust::run_vostrel(VOSTREL_PROGRAM, how);
+    if (o.exit_status == 2) continue;  // the fatal path: one located error instead
+    const auto comments = robust::diagnostics_of(o.out);
+    ASSERT_TRUE(comments.has_value()) << report("located", {o.out}, how.source);
+    size_t next = 0;
+    for (const LocatedHead& head : located_heads(o.err)) {
+      EXPECT_TRUE(inside(how.source, head.line, head.column))
+          << head.line << ":" << head.column << "\n"
+          << shown(how.source);
+      if (next < comments->size() && head.message.rfind((*comments)[next], 0) == 0) ++next;
+    }
+    EXPECT_EQ(next, comments->size()) << "comments without their report:\n"
+                                      << o.out << "\n"
+                                      << o.err << "\n"
+                                      << shown(how.source);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,10 @@
 set -u
 vostrel=$1
 case_dir=$2
+# With a third argument, --located: the same run with --locations=always must
+# give the same standard output, exit status and "output.c"; standard error
+# then holds the located reports and is not compared.
+located=${3:-}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -43,6 +47,7 @@ if [[ -f $case_dir/args ]]; then
   args=()
   while IFS= read -r line; do args+=("${line//@SRC@/$src}"); done < "$case_dir/args"
 fi
+[[ $located == --located ]] && args=(--locations=always "${args[@]}")
 stdin=/dev/null
 [[ -f $case_dir/stdin ]] && stdin=$case_dir/stdin
 
@@ -58,7 +63,7 @@ expect_file() {  # expected-file actual-file what
   fi
 }
 expect_file "$case_dir/expected.stdout" "$work/.stdout" "standard output"
-expect_file "$case_dir/expected.stderr" "$work/.stderr" "standard error"
+[[ $located == --located ]] || expect_file "$case_dir/expected.stderr" "$work/.stderr" "standard error"
 want_status=0
 [[ -f $case_dir/expected.exit ]] && want_status=$(< "$case_dir/expected.exit")
 [[ $status == "$want_status" ]] || { echo "FAIL: exit status $status, expected $want_status"; fail=1; }
