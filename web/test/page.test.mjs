@@ -1,0 +1,104 @@
+// The page's own readings, without a browser: the highlighter's token
+// classes, the steps read from a trace, and the source in a link.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+
+import { StringStream } from "@codemirror/language";
+
+import { vostrelLanguage } from "../src/language.js";
+import { decodeSource, encodeSource } from "../src/link.js";
+import { parseTrace } from "../src/trace.js";
+
+function highlight(line) {
+  const parser = vostrelLanguage.streamParser;
+  const state = parser.startState?.(2) ?? {};
+  const stream = new StringStream(line, 4, 2);
+  const tokens = [];
+  while (!stream.eol()) {
+    const style = parser.token(stream, state);
+    if (style !== null) tokens.push([stream.current(), style]);
+    stream.start = stream.pos;
+  }
+  return tokens;
+}
+
+describe("highlighting", () => {
+  // line | [spelling, class]...
+  const cases = [
+    ["main function = f;", [["main", "keyword"], ["function", "keyword"], ["=", "operator"], ["f", "variableName"], [";", "punctuation"]]],
+    ["while ( a1 >= 10 ) do", [["while", "keyword"], ["(", "punctuation"], ["a1", "variableName"], [">=", "operator"], ["10", "number"], [")", "punctuation"], ["do", "keyword"]]],
+    ["x == y != z*2-1+q", [["x", "variableName"], ["==", "operator"], ["y", "variableName"], ["!=", "operator"], ["z", "variableName"], ["*", "operator"], ["2", "number"], ["-", "operator"], ["1", "number"], ["+", "operator"], ["q", "variableName"]]],
+    ["Begin begin2 input, output var end", [["Begin", "variableName"], ["begin2", "variableName"], ["input", "keyword"], [",", "punctuation"], ["output", "keyword"], ["var", "keyword"], ["end", "keyword"]]],
+    ["a # ! b", [["a", "variableName"], ["#", "invalid"], ["!", "invalid"], ["b", "variableName"]]],
+  ];
+  for (const [line, want] of cases) test(line, () => assert.deepEqual(highlight(line), want));
+});
+
+describe("trace steps", () => {
+  const trace = [
+    "token 1:1 KW_MAIN 'main'",
+    "shift to state 1",
+    "token 1:17 ID 'start'",
+    "shift to state 6",
+    "reduce rule 1: set_main ->",
+    "token 5:11 ID 'yy'",
+    "shift to state 48",
+    "reduce rule 27: expr -> ID",
+    "diagnostic: Undeclared ID used in expression",
+    "program.src:5:11: warning: Undeclared ID used in expression: 'yy'",
+    "    x = a + yy;",
+    "            ^~",
+    "program.src:5:11: note: 'yy' declared as a variable of 'f'",
+    "reduce rule 23: expr -> expr '+' expr",
+    "token 7:4 $end",
+    "accept",
+    "",
+  ].join("\n");
+  const steps = parseTrace(trace, "program.src");
+
+  test("one step per event, the located report as one", () => {
+    assert.deepEqual(
+      steps.map((s) => s.kind),
+      ["token", "shift", "token", "shift", "reduce", "token", "shift", "reduce", "diagnostic", "diagnostic", "reduce", "token", "accept"],
+    );
+    assert.equal(steps[9].note, "program.src:5:11: note: 'yy' declared as a variable of 'f'");
+  });
+
+  test("the stack: a shift pushes, a reduction pops its right side and pushes", () => {
+    assert.deepEqual(
+      steps.map((s) => s.depth),
+      [1, 2, 2, 3, 4, 4, 5, 5, 5, 5, 3, 3, 3],
+    );
+  });
+
+  test("each step knows the token the parser is at", () => {
+    assert.deepEqual(steps[0].token, { line: 1, column: 1, length: 4 });
+    assert.deepEqual(steps[4].token, { line: 1, column: 17, length: 5 });
+    assert.deepEqual(steps[7].token, { line: 5, column: 11, length: 2 });
+    assert.deepEqual(steps[12].token, { line: 7, column: 4, length: 1 });
+  });
+
+  test("a depth the trace gives wins", () => {
+    assert.deepEqual(parseTrace("shift to state 3 depth 7\nreduce rule 2: a -> b c").map((s) => s.depth), [7, 6]);
+  });
+});
+
+describe("the link", () => {
+  const sources = ["", "main function = f;\n\tfunction f ( input ) begin var x; x = 1; output x; end\r\n", "ä€𝄞 é", " ".repeat(1 << 20)];
+  for (const source of sources)
+    test(`${JSON.stringify(source.slice(0, 20))} (${source.length} characters)`, async () => {
+      const hash = await encodeSource(source);
+      assert.match(hash, /^z=[A-Za-z0-9_-]*$/);
+      assert.equal(await decodeSource(`#${hash}`), source);
+    });
+
+  test("a megabyte of blanks makes a short link", async () => {
+    assert.ok((await encodeSource(" ".repeat(1 << 20))).length < 2000);
+  });
+
+  test("a plain link, and none", async () => {
+    assert.equal(await decodeSource("#src=main%20function%20%3D%20f%3B"), "main function = f;");
+    assert.equal(await decodeSource(""), null);
+    assert.equal(await decodeSource("#z=!!!"), null);
+  });
+});
