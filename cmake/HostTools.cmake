@@ -6,8 +6,14 @@
 # in step with the sources.
 include(ExternalProject)
 
-# Every program of parser/lalr that the build runs.
-set(VOSTREL_HOST_TOOLS gen_tables)
+# Every program of parser/lalr that the build runs: the generators, each
+# parser/lalr/gen_NAME.cpp built as gen_NAME.
+file(GLOB generator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/parser/lalr/gen_*.cpp)
+set(VOSTREL_HOST_TOOLS)
+foreach(source IN LISTS generator_sources)
+  get_filename_component(tool ${source} NAME_WE)
+  list(APPEND VOSTREL_HOST_TOOLS ${tool})
+endforeach()
 
 set(VOSTREL_HOST_DIR ${PROJECT_BINARY_DIR}/host)
 set(VOSTREL_HOST_VOSTREL ${VOSTREL_HOST_DIR}/vostrel CACHE INTERNAL "the native vostrel")
