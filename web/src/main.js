@@ -23,6 +23,13 @@ const kWorkerPatienceMs = 10000;
 
 const $ = (id) => document.getElementById(id);
 
+// What the exit statuses say, as --help puts them.
+const kStatusMeaning = {
+  0: "the parse reached the end of the source",
+  1: "the parse stopped early: output.c is incomplete",
+  2: "no output.c: a translation limit or a fatal failure",
+};
+
 // ---- The worker ------------------------------------------------------------
 
 class Translator {
@@ -238,6 +245,10 @@ function show(reply) {
   const status = result.status === null ? `crashed: ${result.crash}` : `exit status ${result.status}`;
   $("exit-status").textContent = status;
   $("exit-status").classList.toggle("failed", result.status !== 0);
+  $("exit-meaning").textContent = kStatusMeaning[result.status] ?? "";
+  $("stderr").textContent = result.stderr;
+  // A run that wrote nothing says why there.
+  if (result.status === 2) $("stderr-box").open = true;
   showDiagnostics(result);
   if (reply.trace) showTrace(reply.trace);
   for (const [kind, r] of Object.entries(reply.graphs ?? {})) {
