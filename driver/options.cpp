@@ -14,7 +14,7 @@
 namespace {
 
 // Options without a short form take ids past every byte value.
-enum LongOnly { standard_c_option = 256 };
+enum LongOnly { standard_c_option = 256, trace_option, report_option, graph_option };
 
 struct OptionEntry {
   const char* name;      // the long name, without "--"
@@ -27,6 +27,9 @@ struct OptionEntry {
 constexpr OptionEntry kOptions[] = {
     {"output", 'o', "FILE", "write the C program to FILE instead of output.c"},
     {"standard-c", standard_c_option, nullptr, "write main in standard C instead of the K&R form"},
+    {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
+    {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
+    {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
     {"help", 'h', nullptr, "display this help and exit"},
     {"version", 'V', nullptr, "output version information and exit"},
 };
@@ -43,6 +46,10 @@ constexpr const char* kHelpClosing =
     "to output.c in the working directory unless -o names another file; a file\n"
     "is replaced only once the whole program is written. Diagnostics go to\n"
     "standard output as C comments, errors to standard error.\n"
+    "\n"
+    "--graph=tree prints the parse tree of SOURCE after the diagnostics, which are\n"
+    "comments to Graphviz too, and still writes the C program. --graph=scanner and\n"
+    "--graph=parser print an automaton and exit, as --report does.\n"
     "\n"
     "Exit status:\n"
     "  0  the translation ran to its end, with or without diagnostics\n"
@@ -108,6 +115,20 @@ GetoptTables getopt_tables() {
   usage_error(std::string("invalid option -- '") + char(optopt) + "'");
 }
 
+// The three kinds of --graph: the parse tree goes with a translation, the
+// automata are texts about vostrel.
+void apply_graph(Options& options, const char* kind) {
+  if (std::strcmp(kind, "tree") == 0)
+    options.tree_graph = true;
+  else if (std::strcmp(kind, "scanner") == 0)
+    options.request = Request::scanner_graph;
+  else if (std::strcmp(kind, "parser") == 0)
+    options.request = Request::parser_graph;
+  else
+    usage_error(std::string("invalid argument '") + kind +
+                "' for '--graph'\nValid arguments are 'scanner', 'parser' and 'tree'.");
+}
+
 void apply(Options& options, int id) {
   switch (id) {
     case 'o':
@@ -115,6 +136,15 @@ void apply(Options& options, int id) {
       break;
     case standard_c_option:
       options.standard_c = true;
+      break;
+    case trace_option:
+      options.trace = true;
+      break;
+    case graph_option:
+      apply_graph(options, optarg);
+      break;
+    case report_option:
+      options.request = Request::report;
       break;
     case 'h':
       options.request = Request::help;
@@ -151,7 +181,8 @@ Options parse_options(int argc, char** argv) {
     if (id == ':') missing_argument(argv[optind - 1]);
     if (id == '?') bad_option(argv[optind - 1]);
     apply(options, id);
-    // As GNU programs do, --help and --version act at once, whatever follows.
+    // As GNU programs do, --help and --version act at once, whatever follows;
+    // so do the other texts about vostrel.
     if (options.request != Request::translate) return options;
   }
   if (optind < argc) options.source = argv[optind];
