@@ -140,8 +140,9 @@ std::string lalr_graph(const LalrTables& t) {
   }
   for (int s = 0; s < t.state_count(); ++s)
     for (int symbol = 0; symbol < static_cast<int>(t.names.size()); ++symbol) {
+      // A shift that precedence gave up for a reduction is no move.
       int target = t.goto_at(s, symbol);
-      if (target < 0) continue;
+      if (target < 0 || (symbol < t.terminal_count && t.action_at(s, symbol) != target)) continue;
       out += "  s" + std::to_string(s) + " -> s" + std::to_string(target) + " [label=\"" +
              t.names[symbol] + "\"" + (symbol < t.terminal_count ? "" : ", style=dashed") + "];\n";
     }
