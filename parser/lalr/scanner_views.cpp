@@ -146,6 +146,7 @@ std::string scanner_graph(const Automaton& a, std::span<const TokenRule> rules) 
   std::string out =
       "digraph scanner_automaton {\n"
       "  rankdir=LR;\n"
+      "  fontname=\"Helvetica\";\n"
       "  label=\"Not drawn: the dead state 0, the end-of-buffer state 1 and the moves to them\";\n"
       "  node [shape=circle, fontname=\"Helvetica\"];\n"
       "  edge [fontname=\"Helvetica\"];\n";
