@@ -4,6 +4,7 @@
 // the same run tells which), under the root "program" when the parse was
 // accepted and "incomplete" when it stopped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,14 +47,18 @@ const GraphCase kCases[] = {
 
 // Graphviz's complaints about the text; empty when it drew the graph.
 std::string dot_complaints(const std::string& graph) {
+  // Tests may run side by side, each in a process of its own.
   const fs::path dir = fs::path(testing::TempDir());
-  const fs::path in = dir / "graph_test.dot", complaints = dir / "graph_test.err";
+  const std::string stem = "graph_test_" + std::to_string(getpid());
+  const fs::path in = dir / (stem + ".dot"), complaints = dir / (stem + ".err");
   robust::write_file(in, graph);
   const std::string command = std::string(VOSTREL_TEST_DOT) + " -Tsvg -o /dev/null '" +
                               in.string() + "' 2> '" + complaints.string() + "'";
   const int status = std::system(command.c_str());
   std::string said = robust::read_file(complaints);
   if (status != 0 && said.empty()) said = "dot failed with status " + std::to_string(status);
+  fs::remove(in);
+  fs::remove(complaints);
   return said;
 }
 
