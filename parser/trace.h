@@ -3,7 +3,8 @@
 // the grammar's own: rules as parser/grammar.h numbers them, states as the
 // table construction numbers them. The lines:
 //
-//   token LINE:COLUMN NAME 'SPELLING'    a token read (no spelling at the end of input)
+//   token LINE:COLUMN NAME 'SPELLING'    a token read; $other names a code of no
+//                                        terminal; the end of input has no spelling
 //   shift to state N
 //   reduce rule N: LHS -> RHS            nothing after the arrow for an empty right side
 //   diagnostic: MESSAGE                  as yyerror reports it
