@@ -68,26 +68,31 @@ std::string ParseTreeBuilder::stop_label() const {
   return "parse error at '" + lookahead_ + "'";
 }
 
-void ParseTreeBuilder::write_dot(std::FILE* out) const {
+// The nodes with the root last: the accepted program, or "incomplete".
+std::vector<ParseTreeBuilder::Node> ParseTreeBuilder::rooted_nodes() const {
   std::vector<Node> nodes = nodes_;
-  int root;
   if (result_ == kParseAccepted && stack_.size() == 1) {
-    root = stack_[0];
-  } else {
-    root = static_cast<int>(nodes.size());
-    nodes.push_back({"incomplete", false, stack_});
-    if (result_ == kParseError) {
-      nodes.push_back({stop_label(), false, {}});
-      nodes[root].children.push_back(static_cast<int>(nodes.size()) - 1);
-    }
+    nodes.push_back(nodes[stack_[0]]);
+    return nodes;
   }
+  Node incomplete{"incomplete", false, stack_};
+  if (result_ == kParseError) {
+    nodes.push_back({stop_label(), false, {}});
+    incomplete.children.push_back(static_cast<int>(nodes.size()) - 1);
+  }
+  nodes.push_back(std::move(incomplete));
+  return nodes;
+}
+
+void ParseTreeBuilder::write_dot(std::FILE* out) const {
+  const std::vector<Node> nodes = rooted_nodes();
   std::fprintf(out, "digraph parse_tree {\n  ordering=out;\n  node [fontname=\"Helvetica\"];\n");
   // Depth first with an explicit stack; `number` is each node's place in
   // that order.
-  std::vector<std::pair<int, int>> pending = {{root, -1}};  // node, parent's number
+  std::vector<std::pair<int, int>> pending = {{static_cast<int>(nodes.size()) - 1, -1}};
   int number = 0;
   while (!pending.empty()) {
-    auto [node, parent] = pending.back();
+    auto [node, parent] = pending.back();  // parent: the parent's number
     pending.pop_back();
     const Node& n = nodes[node];
     // Tokens are boxes; a symbol of an empty rule is dashed.

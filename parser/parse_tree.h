@@ -35,6 +35,7 @@ class ParseTreeBuilder final : public ParseObserver {
 
   int add_node(std::string label, bool is_token);
   std::string stop_label() const;
+  std::vector<Node> rooted_nodes() const;
 
   std::vector<Node> nodes_;
   std::vector<int> stack_;  // the subtrees on the parse stack, bottom first
