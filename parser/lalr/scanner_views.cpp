@@ -27,7 +27,10 @@ std::string shown_bytes(const ByteSet& bytes) {
     while (last < 255 && bytes.has(last + 1)) ++last;
     if (!out.empty()) out += ' ';
     out += shown_byte(first);
-    if (last > first) out += (last > first + 1 ? "-" : " ") + shown_byte(last);
+    if (last > first) {
+      out += last > first + 1 ? '-' : ' ';
+      out += shown_byte(last);
+    }
     first = last;
   }
   return out;
@@ -84,8 +87,12 @@ void append_moves(const Automaton& a, int s, std::string& out) {
       if (!leads(c)) continue;
       int last = c;
       while (leads(last + 1)) ++last;
-      classes += " " + std::to_string(c);
-      if (last > c) classes += (last > c + 1 ? "-" : " ") + std::to_string(last);
+      classes += ' ';
+      classes += std::to_string(c);
+      if (last > c) {
+        classes += last > c + 1 ? '-' : ' ';
+        classes += std::to_string(last);
+      }
       count += last - c + 1;
       c = last;
     }
@@ -153,7 +160,10 @@ std::string scanner_graph(const Automaton& a, std::span<const TokenRule> rules) 
   for (int s = kStartState; s < a.state_count; ++s) {
     std::string label = std::to_string(s);
     if (s == kStartState) label += "\nstart";
-    if (a.accept[s] != kNoAccept) label += "\n" + rule_name(rules[a.accept[s] - 1]);
+    if (a.accept[s] != kNoAccept) {
+      label += '\n';
+      label += rule_name(rules[a.accept[s] - 1]);
+    }
     out += "  s" + std::to_string(s) + " [label=\"" + dot_text(label) + "\"" +
            (a.accept[s] != kNoAccept ? ", shape=doublecircle" : "") + "];\n";
   }
