@@ -53,7 +53,7 @@ void ParseTreeBuilder::shift(int) {
 
 void ParseTreeBuilder::reduce(int rule) {
   const int length = grammar::kRuleShape.length[rule];
-  const int node = add_node(grammar::symbol_name(grammar::kRuleShape.lhs[rule]), false);
+  const int node = add_node(grammar::packed_symbol_name(grammar::kRuleShape.lhs[rule]), false);
   nodes_[node].children.assign(stack_.end() - length, stack_.end());
   stack_.resize(stack_.size() - length);
   stack_.push_back(node);

@@ -64,7 +64,8 @@ ParseTrace::~ParseTrace() {
 void ParseTrace::token(int, int terminal, const SourceSpan& where) {
   std::string line = "token " + std::to_string(where.line) + ":" + std::to_string(where.column);
   line += " ";
-  line += terminal == grammar::kUndefinedTerminal ? kOtherName : grammar::symbol_name(terminal);
+  line +=
+      terminal == grammar::kUndefinedTerminal ? kOtherName : grammar::packed_symbol_name(terminal);
   if (where.end_offset > where.offset)
     line += " '" + escaped(std::string_view(yytext, static_cast<size_t>(yyleng))) + "'";
   write_line(line);
@@ -77,11 +78,11 @@ void ParseTrace::shift(int state) {
 void ParseTrace::reduce(int rule) {
   const grammar::RuleRow& row = grammar::kRules[rule - 1];
   std::string line = "reduce rule " + std::to_string(rule) + ": ";
-  line += grammar::symbol_name(row.lhs);
+  line += grammar::packed_symbol_name(row.lhs);
   line += " ->";
   for (int k = 0; k < grammar::rhs_length(row); ++k) {
     line += " ";
-    line += grammar::symbol_name(row.rhs[k]);
+    line += grammar::packed_symbol_name(row.rhs[k]);
   }
   write_line(line);
 }
