@@ -13,6 +13,8 @@
 
 namespace {
 
+// The trace that yyerror's diagnostics go to: the one made last, while it
+// lives.
 ParseTrace* listening = nullptr;
 
 void forward_diagnostic(const char* message) {
