@@ -8,5 +8,10 @@
 // with nothing after it: consecutive diagnostics share a line.
 void yyerror(const char* message);
 
+// Told each message right after yyerror has written it, so that a trace of
+// the parse can show the diagnostic among the steps that led to it. Null, as
+// at program start, for none; set for the whole run.
+extern void (*diagnostic_listener)(const char* message);
+
 // How many diagnostics yyerror has written in this run.
 int diagnostics_reported();

@@ -1,15 +1,18 @@
 // The run sequence of vostrel: secure the standard descriptors, read the
 // command line, parse the source once, make sure the diagnostics reached
-// standard output, then write the C program. --help and --version only print.
+// standard output, then write the C program. --help, --version, --report and
+// --graph=scanner|parser only print.
 //
 // The exit status tells a caller whether the C program is whole: 1 when the
 // parse stopped early (and, with --strict, when anything was repaired), even
 // though the program was written.
 #include "diagnostics/channel.h"
 #include "diagnostics/exit_status.h"
+#include "driver/automaton_texts.h"
 #include "driver/c_writer.h"
 #include "driver/located_setup.h"
 #include "driver/options.h"
+#include "driver/parse_watch.h"
 #include "driver/source_file.h"
 #include "driver/standard_streams.h"
 #include "parser/engine.h"
@@ -20,13 +23,17 @@ int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   const Options options = parse_options(argc, argv);
   if (options.request != Request::translate) {
-    options.request == Request::help ? print_help() : print_version();
+    if (options.request == Request::help) print_help();
+    if (options.request == Request::version) print_version();
+    print_automaton_text(options.request);
     check_standard_output();
     return kExitSuccess;
   }
   set_up_located_diagnostics(options);
   yyin = open_source(options.source);
+  ParseWatch watch(options);
   const int parsed = yyparse();
+  watch.finish();
   if (parsed == kParseAccepted) check_program();
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();

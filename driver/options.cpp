@@ -14,7 +14,15 @@
 namespace {
 
 // Options without a short form take ids past every byte value.
-enum LongOnly { standard_c_option = 256, locations_option, color_option, strict_option };
+enum LongOnly {
+  standard_c_option = 256,
+  locations_option,
+  color_option,
+  strict_option,
+  trace_option,
+  report_option,
+  graph_option,
+};
 
 struct OptionEntry {
   const char* name;      // the long name, without "--"
@@ -32,6 +40,9 @@ constexpr OptionEntry kOptions[] = {
      "report diagnostics on standard error at FILE:LINE:COLUMN too", true},
     {"color", color_option, "WHEN", "colour those reports", true},
     {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
+    {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
+    {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
+    {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
     {"help", 'h', nullptr, "display this help and exit"},
     {"version", 'V', nullptr, "output version information and exit"},
 };
@@ -50,6 +61,10 @@ constexpr const char* kHelpClosing =
     "standard output as C comments, errors to standard error. WHEN is auto (the\n"
     "default: when standard error is a terminal, and for colours only when\n"
     "NO_COLOR is not set), always or never.\n"
+    "\n"
+    "--graph=tree prints the parse tree of SOURCE after the diagnostics, which are\n"
+    "comments to Graphviz too, and still writes the C program. --graph=scanner and\n"
+    "--graph=parser print an automaton and exit, as --report does.\n"
     "\n"
     "Exit status:\n"
     "  0  the parse reached the end of SOURCE; repaired problems are warnings\n"
@@ -130,6 +145,20 @@ When when_of(const char* option_name, const char* argument) {
               "'\nValid arguments are: 'auto', 'always', 'never'");
 }
 
+// The three kinds of --graph: the parse tree goes with a translation, the
+// automata are texts about vostrel.
+void apply_graph(Options& options, const char* kind) {
+  if (std::strcmp(kind, "tree") == 0)
+    options.tree_graph = true;
+  else if (std::strcmp(kind, "scanner") == 0)
+    options.request = Request::scanner_graph;
+  else if (std::strcmp(kind, "parser") == 0)
+    options.request = Request::parser_graph;
+  else
+    usage_error(std::string("invalid argument '") + kind +
+                "' for '--graph'\nValid arguments are: 'scanner', 'parser', 'tree'");
+}
+
 void apply(Options& options, int id) {
   switch (id) {
     case locations_option:
@@ -146,6 +175,15 @@ void apply(Options& options, int id) {
       break;
     case standard_c_option:
       options.standard_c = true;
+      break;
+    case trace_option:
+      options.trace = true;
+      break;
+    case graph_option:
+      apply_graph(options, optarg);
+      break;
+    case report_option:
+      options.request = Request::report;
       break;
     case 'h':
       options.request = Request::help;
@@ -182,7 +220,8 @@ Options parse_options(int argc, char** argv) {
     if (id == ':') missing_argument(argv[optind - 1]);
     if (id == '?') bad_option(argv[optind - 1]);
     apply(options, id);
-    // As GNU programs do, --help and --version act at once, whatever follows.
+    // As GNU programs do, --help and --version act at once, whatever follows;
+    // so do the other texts about vostrel.
     if (options.request != Request::translate) return options;
   }
   if (optind < argc) options.source = argv[optind];

@@ -3,8 +3,10 @@
 // the options, a lone `-` names standard input).
 #pragma once
 
-// What the run is for: a translation, or one of the texts about vostrel.
-enum class Request { translate, help, version };
+// What the run is for: a translation, or one of the texts about vostrel:
+// the usage, the version, the report of its automata (--report) or a graph
+// of one of them (--graph=scanner, --graph=parser).
+enum class Request { translate, help, version, report, scanner_graph, parser_graph };
 
 // When a terminal-dependent feature is on: `automatic` means when standard
 // error is a terminal.
@@ -18,12 +20,15 @@ struct Options {
   When locations = When::automatic;  // the located diagnostics on standard error
   When color = When::automatic;      // their colours
   bool strict = false;               // a repair fails the run too
+  bool trace = false;                // each step of the parse on standard error
+  bool tree_graph = false;           // the parse tree, as a graph, on standard output
 };
 
-// Reads the options and the operand; --help and --version end the reading.
+// Reads the options and the operand; any request but a translation ends
+// the reading.
 // An unknown option, a missing option argument or a second operand prints a
 // short message and "Try 'vostrel --help'." on standard error and exits with
-// kExitUsage.
+// kExitUsage; so does a --graph argument other than scanner, parser and tree.
 Options parse_options(int argc, char** argv);
 
 // The usage, one aligned line per option, where output goes and the exit

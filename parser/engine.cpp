@@ -195,11 +195,14 @@ void report_syntax(void*, const char* message, const SourceSpan& where) {
 
 }  // namespace
 
+ParseObserver* parse_observer = nullptr;
+
 int yyparse() {
   located.focus = &yylloc;
   ParseHooks hooks{
       nullptr, [](void*) { return yylex(); }, &yylval, &yylloc, run_rule_action, report_syntax,
       nullptr,
   };
+  hooks.observer = parse_observer;
   return run_parser(hooks);
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "scanner/tokens.h"
 
@@ -253,6 +254,39 @@ constexpr const char* symbol_name(int symbol) {
   if (symbol >= kTerminalCount && symbol < kSymbolCount)
     return kNonterminals[symbol - kTerminalCount].name;
   return "$accept";
+}
+
+// The same names packed into one array of characters, which is how the
+// translator itself reads them (the parse trace, the parse tree): a table of
+// pointers would cost the statically linked program one relocation per name
+// at every start, whether it prints a name or not.
+struct PackedSymbolNames {
+  static constexpr int kBytes = [] {
+    int bytes = 0;
+    for (int s = 0; s < kSymbolCount; ++s)
+      bytes += static_cast<int>(std::string_view(symbol_name(s)).size()) + 1;
+    return bytes;
+  }();
+  std::array<char, kBytes> text{};
+  std::array<int16_t, kSymbolCount> start{};
+};
+
+constexpr PackedSymbolNames pack_symbol_names() {
+  PackedSymbolNames packed;
+  int at = 0;
+  for (int s = 0; s < kSymbolCount; ++s) {
+    packed.start[s] = static_cast<int16_t>(at);
+    for (char c : std::string_view(symbol_name(s))) packed.text[at++] = c;
+    packed.text[at++] = '\0';
+  }
+  return packed;
+}
+
+inline constexpr PackedSymbolNames kPackedSymbolNames = pack_symbol_names();
+
+// symbol_name for a grammar symbol, from the packed names.
+inline const char* packed_symbol_name(int symbol) {
+  return kPackedSymbolNames.text.data() + kPackedSymbolNames.start[symbol];
 }
 
 constexpr bool rows_follow_symbol_order() {

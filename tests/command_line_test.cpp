@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "parser/automaton_views.h"
 #include "tests/robust_outcome.h"
 
 namespace {
@@ -60,6 +61,7 @@ struct Case {
   std::string out = "";
   bool out_is_prefix = false;
   std::string err = "";
+  bool err_is_prefix = false;
   Output written = Output::plain;
   std::vector<std::string> entries = {"input.src", "output.c"};
   fs::perms perms = fs::perms::unknown;  // checked unless unknown
@@ -228,6 +230,20 @@ const Case kCases[] = {
     {.name = "version_long", .args = {"input.src", "--version"},
      .out = "vostrel " VOSTREL_VERSION "\n", .written = Output::untouched},
 
+    // What vostrel shows of itself and of the parse, beside the translation.
+    {.name = "trace_with_output", .args = {"--trace", "-o", "prog.c", "input.src"},
+     .output = "prog.c", .out = kDiagnostic, .err = "token 1:1 KW_MAIN 'main'\nshift to state 1\n",
+     .err_is_prefix = true, .entries = {"input.src", "prog.c"}},
+    {.name = "tree_graph_with_output", .args = {"input.src", "--graph=tree", "-oprog.c"},
+     .output = "prog.c", .out = kDiagnostic + "digraph parse_tree {\n", .out_is_prefix = true,
+     .entries = {"input.src", "prog.c"}},
+    {.name = "report", .args = {"--report", "-o", "prog.c", "input.src"},
+     .out = automaton_views::kReport, .written = Output::untouched},
+    {.name = "scanner_graph", .args = {"--graph=scanner"}, .out = automaton_views::kScannerGraph,
+     .written = Output::untouched},
+    {.name = "parser_graph", .args = {"input.src", "--graph", "parser"},
+     .out = automaton_views::kParserGraph, .written = Output::untouched},
+
     // Usage mistakes: nothing read, nothing written.
     {.name = "unknown_short_option", .args = {"-x", "input.src"}, .status = 2,
      .err = usage("invalid option -- 'x'"), .written = Output::untouched},
@@ -239,6 +255,14 @@ const Case kCases[] = {
      .err = usage("option '--output' requires an argument"), .written = Output::untouched},
     {.name = "argument_to_a_plain_option", .args = {"--standard-c=yes", "input.src"},
      .status = 2, .err = usage("option '--standard-c' doesn't allow an argument"),
+     .written = Output::untouched},
+    {.name = "unknown_graph", .args = {"--graph=picture", "input.src"}, .status = 2,
+     .err = usage("invalid argument 'picture' for '--graph'\n"
+                  "Valid arguments are: 'scanner', 'parser', 'tree'"),
+     .written = Output::untouched},
+    {.name = "unknown_when", .args = {"--locations=sometimes", "input.src"}, .status = 2,
+     .err = usage("invalid argument 'sometimes' for '--locations'\n"
+                  "Valid arguments are: 'auto', 'always', 'never'"),
      .written = Output::untouched},
     {.name = "two_operands", .args = {"input.src", "other.src"}, .status = 2,
      .err = usage("extra operand 'other.src'"), .written = Output::untouched},
@@ -311,7 +335,10 @@ TEST_P(CommandLine, GivesTheUserThisOutcome) {
     EXPECT_EQ(got.out.substr(0, c.out.size()), c.out) << got.out;
   else
     EXPECT_EQ(got.out, c.out);
-  EXPECT_EQ(got.err, c.err);
+  if (c.err_is_prefix)
+    EXPECT_EQ(got.err.substr(0, c.err.size()), c.err) << got.err.substr(0, 2000);
+  else
+    EXPECT_EQ(got.err, c.err);
   expect_output(c, got);
   EXPECT_EQ(got.entries, c.entries);
   if (c.perms != fs::perms::unknown) {

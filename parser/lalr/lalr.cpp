@@ -227,7 +227,8 @@ void add_shift_reduce(Builder& b, int state, int terminal, int rule) {
   int rule_level = rule_precedence(b, rule);
   int token_level = terminal_precedence(b, terminal);
   bool resolved = rule_level > 0 && token_level > 0;
-  b.out.conflicts.push_back({state, terminal, ConflictKind::shift_reduce, rule, entry, resolved});
+  b.out.conflicts.push_back({state, terminal, ConflictKind::shift_reduce, rule, entry, resolved,
+                             rule_level, token_level});
   if (!resolved) return;
   if (rule_level > token_level || (rule_level == token_level && terminal_is_left(b, terminal)))
     entry = -rule;
@@ -242,7 +243,8 @@ void add_reduce(Builder& b, int state, int terminal, int rule) {
   } else if (entry != kAcceptEntry) {
     int kept = std::min(-entry, rule);
     int other = std::max(-entry, rule);
-    b.out.conflicts.push_back({state, terminal, ConflictKind::reduce_reduce, kept, other, false});
+    b.out.conflicts.push_back(
+        {state, terminal, ConflictKind::reduce_reduce, kept, other, false, 0, 0});
     entry = -kept;
   }
 }

@@ -53,6 +53,9 @@ struct LalrConflict {
   int rule;
   int other;
   bool resolved;  // by precedence
+  // The precedence levels compared, 0 for none; for a shift/reduce conflict.
+  int rule_level;
+  int token_level;
 };
 
 // Entries of LalrTables::action.

@@ -1,0 +1,34 @@
+// The texts are constants of the program: printing one reads no source and
+// builds nothing.
+#include "driver/automaton_texts.h"
+
+#include <cstdio>
+
+#include "parser/automaton_views.h"
+
+namespace {
+
+template <size_t kSize>
+void print_text(const char (&text)[kSize]) {
+  std::fwrite(text, 1, kSize - 1, stdout);
+}
+
+}  // namespace
+
+void print_automaton_text(Request request) {
+  switch (request) {
+    case Request::report:
+      print_text(automaton_views::kReport);
+      break;
+    case Request::scanner_graph:
+      print_text(automaton_views::kScannerGraph);
+      break;
+    case Request::parser_graph:
+      print_text(automaton_views::kParserGraph);
+      break;
+    case Request::translate:
+    case Request::help:
+    case Request::version:
+      break;
+  }
+}

@@ -1,0 +1,25 @@
+// What a translation shows of its parse when the options ask for it: the
+// trace of every step on standard error (--trace) and the parse tree as a
+// Graphviz graph on standard output (--graph=tree). Without either option
+// nothing is installed, and the parse engine runs as it always does.
+#pragma once
+
+#include <memory>
+
+#include "driver/options.h"
+
+class ParseWatch {
+ public:
+  // Installs the observers the options ask for as the parse observer.
+  explicit ParseWatch(const Options& options);
+  ~ParseWatch();
+  ParseWatch(const ParseWatch&) = delete;
+  ParseWatch& operator=(const ParseWatch&) = delete;
+
+  // After the parse: prints the parse tree when it was asked for.
+  void finish();
+
+ private:
+  struct Observers;
+  std::unique_ptr<Observers> observers_;
+};
