@@ -173,10 +173,12 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
 
   test("the trace pane steps forward and back, marking the token", async (t) => {
     if (!support.trace) return t.skip("this build has no --trace");
+    // The sample again (the tests before broke it), parsed to its end.
+    await page.click("[data-program='fennick (sample)']");
     await page.click("[data-tab=trace]");
-    await waitForShown(() => /^step 1 of \d+$/.test(document.querySelector("#trace-position").textContent));
+    await waitForShown(() => /^step 1 of \d{3,}$/.test(document.querySelector("#trace-position").textContent));
     const total = Number((await page.textContent("#trace-position")).split(" of ")[1]);
-    assert.ok(total > 100, `${total} steps`);
+    assert.ok(total > 300, `${total} steps`);
     await page.click("#trace-forward");
     await page.click("#trace-forward");
     assert.equal(await page.textContent("#trace-position"), `step 3 of ${total}`);
@@ -189,6 +191,8 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.equal(await page.textContent(".cm-trace-token"), "main");
     await page.click("#trace-last");
     assert.equal(await page.textContent("#trace-position"), `step ${total} of ${total}`);
+    // The parse ends in "accept"; the header's warning comes after it.
+    assert.equal(await page.locator("#trace-list li", { hasText: /^accept$/ }).count(), 1);
   });
 
   test("the parse tree picture appears", async (t) => {
