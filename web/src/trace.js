@@ -23,7 +23,8 @@ function tokenPlace(text) {
   if (!at) return null;
   // The spelling: the last quoted part of the line, quotes excluded.
   const quoted = /'((?:[^'\\]|\\.)*)'\s*$/.exec(text) ?? /"((?:[^"\\]|\\.)*)"\s*$/.exec(text);
-  const length = quoted ? Math.max(1, new TextEncoder().encode(quoted[1]).length) : 1;
+  // Spellings are printable ASCII; \', \\ and \xNN stand for one byte each.
+  const length = quoted ? Math.max(1, quoted[1].replace(/\\x[0-9a-fA-F]{2}|\\./g, "_").length) : 1;
   return { line: Number(at[1]), column: Number(at[2]), length };
 }
 

@@ -78,6 +78,15 @@ describe("trace steps", () => {
     assert.deepEqual(steps[12].token, { line: 7, column: 4, length: 1 });
   });
 
+  test("escaped spellings count one byte each", () => {
+    const tokens = parseTrace("token 2:3 $other '\\x80\\''\ntoken 2:5 $other '\\\\'\ntoken 3:1 $end").map((s) => s.token);
+    assert.deepEqual(tokens, [
+      { line: 2, column: 3, length: 2 },
+      { line: 2, column: 5, length: 1 },
+      { line: 3, column: 1, length: 1 },
+    ]);
+  });
+
   test("a depth the trace gives wins", () => {
     assert.deepEqual(parseTrace("shift to state 3 depth 7\nreduce rule 2: a -> b c").map((s) => s.depth), [7, 6]);
   });
