@@ -19,11 +19,13 @@ before(async () => {
 });
 
 // The option sets every source is translated with: the plain run, the
-// standard C main, and those the build has of the located channel and trace.
+// standard C main, and those the build has of the located channel, the trace
+// and the parse tree.
 function optionSets() {
   const sets = [[], ["--standard-c"]];
   if (translator.support.locations) sets.push(["--locations=always"]);
   if (translator.support.trace) sets.push(["--locations=always", "--trace"]);
+  if (translator.support.graph) sets.push(["--graph=tree", "--standard-c"]);
   return sets;
 }
 
