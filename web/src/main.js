@@ -326,6 +326,7 @@ function goToStep(index) {
 // ---- Pictures ----------------------------------------------------------------
 
 let viz = null;
+const kMostTreeNodes = 1500;
 async function showGraph() {
   const dot = page.graph === "tree" ? page.tree : page.graphs[page.graph];
   const box = $("graph");
@@ -335,6 +336,14 @@ async function showGraph() {
   }
   if (!dot) {
     $("graph-note").textContent = "waiting for the translation…";
+    return;
+  }
+  // Graphviz lays out on this thread, in time that grows faster than the
+  // tree: a larger tree would hold up the typing.
+  const nodes = dot.match(/^\s*n\d+ \[/gm)?.length ?? 0;
+  if (page.graph === "tree" && nodes > kMostTreeNodes) {
+    box.replaceChildren();
+    $("graph-note").textContent = `the parse tree has ${nodes} nodes; pictures are drawn up to ${kMostTreeNodes}`;
     return;
   }
   $("graph-note").textContent = "drawing…";

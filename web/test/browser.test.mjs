@@ -204,10 +204,16 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await page.waitForSelector("#graph svg[data-graph=parser]", { timeout: 30000 });
   });
 
-  test("a megabyte of blanks or 9980 '(' never holds up typing", async () => {
+  test("a megabyte of blanks or 9980 '(' never holds up typing, the trace or the pictures open", async () => {
     const link = (text) => `${url}#z=${zlib.deflateRawSync(Buffer.from(text)).toString("base64url")}`;
-    for (const text of [" ".repeat(1 << 20), `main function = f; function f ( input a ) begin var x; x = ${"(".repeat(9980)}`]) {
+    const sources = [
+      [" ".repeat(1 << 20), "trace"],
+      [`main function = f; function f ( input a ) begin var x; x = ${"(".repeat(9980)}`, "trace"],
+      [`main function = f; function f ( input a ) begin var x; x = ${"(".repeat(9980)}`, "pictures"],
+    ];
+    for (const [text, tab] of sources) {
       const p = await openPage(link(text));
+      await p.click(`[data-tab=${tab}]`);
       await p.evaluate(() => {
         window.longest = 0;
         new PerformanceObserver((list) => {
