@@ -15,16 +15,16 @@ int64_t byte_sum(uint64_t x) {
 // in each lane that holds one, which is subtracted into per-lane counters,
 // summed before any of them can pass 255.
 int64_t count_newlines(const char* bytes, size_t length) {
-  using Block = char __attribute__((vector_size(16)));
+  using Block = unsigned char __attribute__((vector_size(16)));
   int64_t count = 0;
   size_t i = 0;
   while (length - i >= 16) {
-    Block lanes = {};
+    Block lanes = {};  // unsigned, so that a lane's count is plain arithmetic
     size_t end = i + std::min<size_t>((length - i) / 16, 255) * 16;
     for (; i < end; i += 16) {
       Block block;
       std::memcpy(&block, bytes + i, sizeof block);
-      lanes -= block == '\n';
+      lanes -= reinterpret_cast<Block>(block == '\n');
     }
     uint64_t half[2];
     std::memcpy(half, &lanes, sizeof half);
