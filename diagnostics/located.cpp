@@ -38,46 +38,49 @@ Colors colors_for(bool color, Severity severity) {
   return {"\033[01m", tone, "\033[01;32m", "\033[0m"};
 }
 
-void write_head(const LocatedChannel& channel, Severity severity, const SourceSpan& where,
-                std::string_view message) {
+void add_head(std::string& out, const LocatedChannel& channel, Severity severity,
+              const SourceSpan& where, std::string_view message) {
   Colors c = colors_for(channel.color, severity);
-  std::fprintf(stderr, "%s%s:%d:%d:%s %s%s:%s %.*s\n", c.locus, channel.file_name, where.line,
-               where.column, c.reset, c.severity, severity_name(severity), c.reset,
-               static_cast<int>(message.size()), message.data());
+  char place[64];
+  std::snprintf(place, sizeof place, ":%d:%d:", where.line, where.column);
+  out.append(c.locus).append(channel.file_name).append(place).append(c.reset);
+  out.append(" ").append(c.severity).append(severity_name(severity)).append(":");
+  out.append(c.reset).append(" ").append(message).append("\n");
 }
 
 // The source line, then '^' under the first byte of the span and '~' under
 // the rest of it on that line.
-void write_quote(const LocatedChannel& channel, const SourceSpan& where, const std::string* given) {
+void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan& where,
+               const std::string* given) {
   std::string line;
   if (given != nullptr)
     line = *given;
   else if (channel.quote_line == nullptr || !channel.quote_line(where, line))
     return;
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
+  out.append(line).append("\n");
   auto before = static_cast<size_t>(where.column - 1);
-  std::string marks;
-  for (size_t k = 0; k < before; ++k) marks += k < line.size() && line[k] == '\t' ? '\t' : ' ';
+  for (size_t k = 0; k < before; ++k) out += k < line.size() && line[k] == '\t' ? '\t' : ' ';
   size_t end = where.end_line == where.line ? static_cast<size_t>(where.end_column - 1)
                                             : std::max(line.size(), before + 1);
   Colors c = colors_for(channel.color, Severity::note);
-  marks += c.caret;
-  marks += '^';
-  for (size_t k = before + 1; k < end; ++k) marks += '~';
-  marks += c.reset;
-  std::fprintf(stderr, "%s\n", marks.c_str());
+  out.append(c.caret).append("^");
+  if (end > before + 1) out.append(end - before - 1, '~');
+  out.append(c.reset).append("\n");
 }
 
 }  // namespace
 
+// Standard error is unbuffered: each diagnostic is put together first and
+// written at once, one system call however many lines it has.
 void LocatedChannel::report(Severity severity, const SourceSpan& where, std::string_view message,
                             std::string_view note, const std::string* line) {
   if (record != nullptr) record({where, severity, message, note});
   if (!enabled) return;
-  write_head(*this, severity, where, message);
-  write_quote(*this, where, line);
-  if (!note.empty()) write_head(*this, Severity::note, where, note);
+  std::string out;
+  add_head(out, *this, severity, where, message);
+  add_quote(out, *this, where, line);
+  if (!note.empty()) add_head(out, *this, Severity::note, where, note);
+  std::fwrite(out.data(), 1, out.size(), stderr);
 }
 
 std::string quoted(std::string_view name) {
