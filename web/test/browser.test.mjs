@@ -173,17 +173,23 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
 
   test("the trace pane steps forward and back, marking the token", async (t) => {
     if (!support.trace) return t.skip("this build has no --trace");
-    // The sample again (the tests before broke it), parsed to its end.
+    // The sample again (the tests before broke it), parsed to its end. The
+    // steps are taken only once its translation has arrived: a later one
+    // would start the pane again at step 1.
+    const before = await page.evaluate(() => Number(document.body.dataset.translations));
     await page.click("[data-program='fennick (sample)']");
+    await waitForShown((n) => Number(document.body.dataset.translations) > n, before);
     await page.click("[data-tab=trace]");
     await waitForShown(() => /^step 1 of \d{3,}$/.test(document.querySelector("#trace-position").textContent));
     const total = Number((await page.textContent("#trace-position")).split(" of ")[1]);
     assert.ok(total > 300, `${total} steps`);
+    const shows = (text) =>
+      waitForShown((t) => document.querySelector("#trace-position").textContent === t, text);
     await page.click("#trace-forward");
     await page.click("#trace-forward");
-    assert.equal(await page.textContent("#trace-position"), `step 3 of ${total}`);
+    await shows(`step 3 of ${total}`);
     await page.click("#trace-back");
-    assert.equal(await page.textContent("#trace-position"), `step 2 of ${total}`);
+    await shows(`step 2 of ${total}`);
     assert.match(await page.textContent("#trace-depth"), /^stack depth \d+$/);
     // The first token is "main": stepping to it marks it in the editor.
     await page.click("#trace-first");
