@@ -247,6 +247,16 @@ TEST(Located, ColoursAsGccDoes) {
             "of 'f'\n");
 }
 
+// Colours follow the terminal by default: standard error is a pipe here.
+TEST(Located, ColoursOnlyWhenAskedWithoutATerminal) {
+  const std::string source = kHeader + function("  x = a + y;\n");
+  const Outcome automatic =
+      run_located(source, {"--locations=always", "--color=auto", "input.src"});
+  const Outcome never = run_located(source, {"--locations", "--color=never", "input.src"});
+  EXPECT_EQ(automatic.err.find('\033'), std::string::npos) << automatic.err;
+  EXPECT_EQ(never.err, automatic.err);
+}
+
 // Off by default where standard error is no terminal, and never changes
 // what standard output and the C program receive; --strict fails a run
 // that repaired anything.
