@@ -40,6 +40,10 @@ struct LocatedChannel {
   // being recorded. Null before the first token.
   const SourceSpan* focus = nullptr;
 
+  // Whether a report goes anywhere; checks made only for the located
+  // warnings are skipped when it does not.
+  bool listening() const { return enabled || record != nullptr; }
+
   // Prints the diagnostic (when enabled) and hands it to `record`. The line
   // quoted is `line` when given, else what quote_line finds.
   void report(Severity severity, const SourceSpan& where, std::string_view message,

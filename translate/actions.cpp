@@ -81,6 +81,7 @@ void warn_only(const SourceSpan& where, const std::string& message, const std::s
 
 // A name that C treats as its own gives a program C rejects or misreads.
 void check_c_name(const char* name, const SourceSpan& where) {
+  if (!located.listening()) return;
   switch (c_name_kind(name)) {
     case CNameKind::none:
       return;
@@ -123,7 +124,8 @@ std::string_view repair_undeclared(const char* name, const char* message, std::s
 void set_main(const char* name, const SourceSpan& where) {
   set_main_name(name);
   main_name_span = where;
-  main_name_line_kept = located.quote_line != nullptr && located.quote_line(where, main_name_line);
+  main_name_line_kept = located.listening() && located.quote_line != nullptr &&
+                        located.quote_line(where, main_name_line);
   clear_identifiers();
 }
 
@@ -169,7 +171,7 @@ std::string dropped(std::string_view what, std::string_view name, int capacity) 
 }
 
 void add_parameter(const char* name, const SourceSpan& where) {
-  if (lookup_name(current(), name) == 1)
+  if (located.listening() && lookup_name(current(), name) == 1)
     warn_only(where, "parameter " + quoted(name) + " declared twice in " + current_name(),
               "C will reject the second declaration");
   if (!add_param(current(), name)) {
@@ -218,7 +220,7 @@ TextRecord* assignment(const char* name, const TextRecord* value, const SourceSp
 // comment early.
 TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where) {
   repaired("Isolated expression", where, {}, "expression commented out");
-  if (std::string_view(expr->text).find("/*") != std::string_view::npos)
+  if (located.listening() && std::string_view(expr->text).find("/*") != std::string_view::npos)
     warn_only(where, "isolated expression holds a repair comment",
               "the comment around it ends early and C will reject the rest");
   return make_text({kIsolatedRepair, "/*", expr->text, "*/"});
@@ -228,7 +230,7 @@ TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where)
 // declared.
 TextRecord* doubled_assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
   repaired("Invalid assignment", where, name, "'==' read as '='");
-  if (lookup_name(current(), name) == 0)
+  if (located.listening() && lookup_name(current(), name) == 0)
     warn_only(where, quoted(name) + " assigned with '==' stays undeclared",
               "C will reject the undeclared name");
   return make_text({kDoubledRepair, name, "=", value->text});
@@ -432,7 +434,7 @@ void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
 }
 
 void check_program() {
-  if (function_table.is_declared(main_name)) return;
+  if (!located.listening() || function_table.is_declared(main_name)) return;
   located.report(
       Severity::warning, main_name_span, "main function " + quoted(main_name) + " is never defined",
       "the generated main will do nothing", main_name_line_kept ? &main_name_line : nullptr);
