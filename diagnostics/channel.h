@@ -13,5 +13,9 @@ void yyerror(const char* message);
 // at program start, for none; set for the whole run.
 extern void (*diagnostic_listener)(const char* message);
 
+// With false (-q), yyerror writes nothing; the listener and the count still
+// see every message. True at program start.
+void show_comments(bool shown);
+
 // How many diagnostics yyerror has written in this run.
 int diagnostics_reported();

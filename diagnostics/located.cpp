@@ -49,9 +49,9 @@ void add_head(std::string& out, const LocatedChannel& channel, Severity severity
 }
 
 // The source line, then '^' under the first byte of the span and '~' under
-// the rest of it on that line.
+// the rest of it on that line; then the fix-it, if any, from the caret on.
 void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan& where,
-               const std::string* given) {
+               const std::string* given, std::string_view fixit = {}) {
   std::string line;
   if (given != nullptr)
     line = *given;
@@ -59,13 +59,24 @@ void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan
     return;
   out.append(line).append("\n");
   auto before = static_cast<size_t>(where.column - 1);
-  for (size_t k = 0; k < before; ++k) out += k < line.size() && line[k] == '\t' ? '\t' : ' ';
+  std::string indent;
+  for (size_t k = 0; k < before; ++k) indent += k < line.size() && line[k] == '\t' ? '\t' : ' ';
   size_t end = where.end_line == where.line ? static_cast<size_t>(where.end_column - 1)
                                             : std::max(line.size(), before + 1);
   Colors c = colors_for(channel.color, Severity::note);
-  out.append(c.caret).append("^");
+  out.append(indent).append(c.caret).append("^");
   if (end > before + 1) out.append(end - before - 1, '~');
   out.append(c.reset).append("\n");
+  if (!fixit.empty()) out.append(indent).append(c.caret).append(fixit).append(c.reset).append("\n");
+}
+
+// A note at the diagnostic's own place without a fix-it needs no second
+// copy of the line.
+void add_note(std::string& out, const LocatedChannel& channel, const LocatedNote& note,
+              const SourceSpan& diagnostic) {
+  add_head(out, channel, Severity::note, note.where, note.message);
+  if (note.fixit.empty() && note.where.offset == diagnostic.offset) return;
+  add_quote(out, channel, note.where, note.line_kept ? &note.line : nullptr, note.fixit);
 }
 
 }  // namespace
@@ -81,6 +92,38 @@ void LocatedChannel::report(Severity severity, const SourceSpan& where, std::str
   add_quote(out, *this, where, line);
   if (!note.empty()) add_head(out, *this, Severity::note, where, note);
   std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+void LocatedChannel::report(const LocatedReport& r, std::string_view name) {
+  if (record != nullptr) record({r.where, r.severity, r.message, r.note, r.notes, r.fixit, name});
+  if (!enabled) return;
+  std::string out;
+  add_head(out, *this, r.severity, r.where, r.message);
+  add_quote(out, *this, r.where, r.line, r.fixit);
+  if (!r.note.empty()) add_head(out, *this, Severity::note, r.where, r.note);
+  for (const LocatedNote& note : r.notes) add_note(out, *this, note, r.where);
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+void LocatedChannel::warn(Warning warning, LocatedReport r) {
+  if (!warnings.enabled(warning)) return;
+  const std::string name(warning_name(warning));
+  if (warnings.as_errors) {
+    r.severity = Severity::error;
+    r.message += " [-Werror=" + name + "]";
+    ++promoted;
+  } else {
+    r.severity = Severity::warning;
+    r.message += " [-W" + name + "]";
+  }
+  report(r, name);
+}
+
+void LocatedChannel::repair(LocatedReport r) {
+  if (!warnings.strict) return report(r);
+  r.severity = Severity::error;
+  r.message += " [--strict]";
+  report(r, "--strict");
 }
 
 std::string quoted(std::string_view name) {

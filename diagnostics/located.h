@@ -12,12 +12,28 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics/position.h"
+#include "diagnostics/warning_names.h"
 
 enum class Severity : uint8_t { error, warning, note };
+
+// A note with a place of its own (a misspelt keyword before the token where
+// the parse stopped, the call that a later definition explains), shown with
+// its source line, and a fix-it: the text that would replace the span, or
+// be inserted where the span is empty. Printed under the caret, as gcc and
+// clang print theirs.
+struct LocatedNote {
+  SourceSpan where;
+  std::string message;
+  std::string fixit;       // empty for none
+  std::string line;        // the quoted line, when the scanner may no longer hold it
+  bool line_kept = false;  // whether `line` holds it
+};
 
 // A diagnostic as data, for callers that show it themselves.
 struct LocatedRecord {
@@ -25,6 +41,20 @@ struct LocatedRecord {
   Severity severity;
   std::string_view message;
   std::string_view note;  // empty when there is none
+  std::span<const LocatedNote> notes = {};
+  std::string_view fixit = {};  // for the diagnostic's own span
+  std::string_view name = {};   // the warning's name, or "--strict"; empty for none
+};
+
+// Everything one report says, for the reports with more than one note.
+struct LocatedReport {
+  Severity severity = Severity::warning;
+  SourceSpan where = kStartOfSource;
+  std::string message;
+  std::string note;  // at the same place, unquoted; empty for none
+  std::vector<LocatedNote> notes;
+  std::string fixit;
+  const std::string* line = nullptr;
 };
 
 struct LocatedChannel {
@@ -40,14 +70,27 @@ struct LocatedChannel {
   // being recorded. Null before the first token.
   const SourceSpan* focus = nullptr;
 
+  WarningPolicy warnings;
+  // Warnings reported as errors by -W error.
+  int promoted = 0;
+
   // Whether a report goes anywhere; checks made only for the located
-  // warnings are skipped when it does not.
-  bool listening() const { return enabled || record != nullptr; }
+  // warnings are skipped when it does not. -W error listens even when
+  // nothing is printed, since such a warning fails the run.
+  bool listening() const { return enabled || record != nullptr || warnings.as_errors; }
 
   // Prints the diagnostic (when enabled) and hands it to `record`. The line
   // quoted is `line` when given, else what quote_line finds.
   void report(Severity severity, const SourceSpan& where, std::string_view message,
               std::string_view note = {}, const std::string* line = nullptr);
+  void report(const LocatedReport& report, std::string_view name = {});
+
+  // A warning of its own kind: nothing when -W turned it off; an error with
+  // -W error. The message gets the warning's name after it.
+  void warn(Warning warning, LocatedReport report);
+  // A repair, which the comments report too: an error marked "[--strict]"
+  // with --strict.
+  void repair(LocatedReport report);
 };
 
 // The program's channel; the entry configures it before the parse.

@@ -32,4 +32,6 @@ void set_up_located_diagnostics(const Options& options) {
   const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
   located.file_name = from_stdin ? "<stdin>" : options.source;
   located.quote_line = quote_source_line;
+  located.warnings = options.warnings;
+  located.warnings.strict = options.strict;
 }

@@ -8,6 +8,7 @@
 // though the program was written.
 #include "diagnostics/channel.h"
 #include "diagnostics/exit_status.h"
+#include "diagnostics/located.h"
 #include "driver/automaton_texts.h"
 #include "driver/c_writer.h"
 #include "driver/located_setup.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     return kExitSuccess;
   }
   set_up_located_diagnostics(options);
+  show_comments(!options.quiet);
   yyin = open_source(options.source);
   ParseWatch watch(options);
   const int parsed = yyparse();
@@ -41,5 +43,6 @@ int main(int argc, char** argv) {
                   options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional);
   if (parsed != kParseAccepted) return kExitIncomplete;
   if (options.strict && diagnostics_reported() > 0) return kExitIncomplete;
+  if (located.promoted > 0) return kExitIncomplete;
   return kExitSuccess;
 }

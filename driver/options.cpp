@@ -34,12 +34,16 @@ struct OptionEntry {
 
 // Every option, in the order of --help; getopt's tables are built from it.
 constexpr OptionEntry kOptions[] = {
-    {"output", 'o', "FILE", "write the C program to FILE instead of output.c"},
+    {"output", 'o', "FILE",
+     "write the C program to FILE instead of output.c (- for standard output)"},
+    {"quiet", 'q', nullptr, "write no comments on standard output"},
     {"standard-c", standard_c_option, nullptr, "write main in standard C instead of the K&R form"},
     {"locations", locations_option, "WHEN",
      "report diagnostics on standard error at FILE:LINE:COLUMN too", true},
     {"color", color_option, "WHEN", "colour those reports", true},
     {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
+    {"warning", 'W', "NAME",
+     "turn the warning NAME on, or off as no-NAME; 'error' makes them errors"},
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
@@ -159,6 +163,14 @@ void apply_graph(Options& options, const char* kind) {
                 "' for '--graph'\nValid arguments are: 'scanner', 'parser', 'tree'");
 }
 
+void apply_warning(Options& options, const char* argument) {
+  if (options.warnings.apply(argument)) return;
+  std::string valid;
+  for (std::string_view name : kWarningNames) valid += ", '" + std::string(name) + "'";
+  usage_error(std::string("unknown warning '") + argument +
+              "' for '-W'\nValid arguments are: 'error'" + valid + ", each also as no-NAME");
+}
+
 void apply(Options& options, int id) {
   switch (id) {
     case locations_option:
@@ -172,6 +184,12 @@ void apply(Options& options, int id) {
       break;
     case 'o':
       options.output = optarg;
+      break;
+    case 'q':
+      options.quiet = true;
+      break;
+    case 'W':
+      apply_warning(options, optarg);
       break;
     case standard_c_option:
       options.standard_c = true;

@@ -3,6 +3,8 @@
 // the options, a lone `-` names standard input).
 #pragma once
 
+#include "diagnostics/warning_names.h"
+
 // What the run is for: a translation, or one of the texts about vostrel:
 // the usage, the version, the report of its automata (--report) or a graph
 // of one of them (--graph=scanner, --graph=parser).
@@ -22,6 +24,8 @@ struct Options {
   bool strict = false;               // a repair fails the run too
   bool trace = false;                // each step of the parse on standard error
   bool tree_graph = false;           // the parse tree, as a graph, on standard output
+  bool quiet = false;                // no comments on standard output
+  WarningPolicy warnings;            // -W: which located-only warnings, as errors or not
 };
 
 // Reads the options and the operand; any request but a translation ends

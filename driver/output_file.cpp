@@ -13,7 +13,7 @@
 namespace {
 
 [[noreturn]] void fail(const char* what, const char* path, int error) {
-  fatal_exit(kExitOutputFailure, "vostrel: cannot %s %s: %s\n", what, path, std::strerror(error));
+  fatal_exit(kExitOutputFailure, "vostrel: cannot %s '%s': %s\n", what, path, std::strerror(error));
 }
 
 bool is_standard_output(const struct stat& file) {
@@ -103,6 +103,7 @@ OutputFile open_output_file(const char* path) {
   // Past a file size limit a write then fails with EFBIG, which is reported
   // and cleaned up, instead of the signal ending the process mid-write.
   signal(SIGXFSZ, SIG_IGN);
+  if (std::strcmp(path, "-") == 0) return open_directly(path, stdout);
   struct stat file;
   const bool exists = stat(path, &file) == 0;
   const bool absent = !exists && errno == ENOENT && path[0] != '\0' && !is_link(path);

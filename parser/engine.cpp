@@ -17,11 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "diagnostics/channel.h"
 #include "diagnostics/located.h"
 #include "parser/grammar.h"
 #include "parser/parse_tables.h"
+#include "parser/syntax_report.h"
 #include "scanner/scanner.h"
 #include "translate/actions.h"
 
@@ -46,11 +48,29 @@ struct ParseStacks {
   ~ParseStacks() { std::free(grown); }
 };
 
+// Kept only when the hooks explain syntax errors: each state a reduction
+// wrote over since the lookahead was read, so the stack of that moment can
+// be put back; and the name shifted last, with the lowest depth the stack
+// has had since, which tells whether the states below it are still there.
+struct Explaining {
+  struct Overwrite {
+    int position;
+    int16_t state;
+  };
+  std::vector<Overwrite> overwritten;
+  int read_depth = 0;
+  std::string last_name;
+  SourceSpan last_name_where = kStartOfSource;
+  int last_name_depth = -1;
+  int floor_since_name = 0;
+};
+
 struct Parse {
   const ParseHooks& hooks;
   ParseStacks stacks;
   int lookahead = kNoLookahead;
   SourceSpan lookahead_span = kStartOfSource;  // of the token read last
+  Explaining explaining{};
 };
 
 void* allocate(const ParseHooks& hooks, std::size_t bytes) {
@@ -63,6 +83,9 @@ bool grow(Parse& p) {
   ParseStacks& s = p.stacks;
   if (s.capacity >= kMaxStackCapacity) return false;
   int capacity = std::min(2 * s.capacity, kMaxStackCapacity);
+  // States above the top may still be needed to put back the stack of the
+  // last read.
+  const int kept_states = std::max(s.depth, p.explaining.read_depth);
   std::size_t span_bytes = sizeof(SourceSpan) * capacity;
   std::size_t value_bytes = sizeof(SemanticValue) * capacity;
   void* block = allocate(p.hooks, span_bytes + value_bytes + sizeof(int16_t) * capacity);
@@ -72,7 +95,7 @@ bool grow(Parse& p) {
   auto* states = reinterpret_cast<int16_t*>(static_cast<char*>(block) + span_bytes + value_bytes);
   std::memcpy(spans, s.spans, sizeof(SourceSpan) * s.depth);
   std::memcpy(values, s.values, sizeof(SemanticValue) * s.depth);
-  std::memcpy(states, s.states, sizeof(int16_t) * s.depth);
+  std::memcpy(states, s.states, sizeof(int16_t) * kept_states);
   std::free(s.grown);
   s.grown = block;
   s.spans = spans;
@@ -93,8 +116,17 @@ bool push(Parse& p, int state, SemanticValue value, const SourceSpan& span) {
   return s.depth < s.capacity || grow(p);
 }
 
+void note_name(Parse& p) {
+  Explaining& e = p.explaining;
+  e.last_name = p.hooks.token_value->id;
+  e.last_name_where = p.lookahead_span;
+  e.last_name_depth = p.stacks.depth;
+  e.floor_since_name = p.stacks.depth;
+}
+
 bool shift(Parse& p, int state) {
   if (p.hooks.observer != nullptr) p.hooks.observer->shift(state);
+  if (p.hooks.explain != nullptr && p.lookahead == grammar::id) note_name(p);
   if (p.lookahead != grammar::end_of_input) p.lookahead = kNoLookahead;
   return push(p, state, *p.hooks.token_value, p.lookahead_span);
 }
@@ -118,12 +150,20 @@ bool reduce(Parse& p, int rule) {
   if (p.hooks.observer != nullptr) p.hooks.observer->reduce(rule);
   p.hooks.reduce(p.hooks.context, rule, top, spans, &result);
   s.depth -= length;
+  if (p.hooks.explain != nullptr && length > 0) {
+    p.explaining.overwritten.push_back({s.depth, s.states[s.depth]});
+    p.explaining.floor_since_name = std::min(p.explaining.floor_since_name, s.depth);
+  }
   int below = s.states[s.depth - 1];
   int next = parse_tables::kGoto[below][kRuleShape.lhs[rule] - grammar::kTerminalCount];
   return push(p, next, result, span);
 }
 
 int read_lookahead(Parse& p) {
+  if (p.hooks.explain != nullptr) {
+    p.explaining.overwritten.clear();
+    p.explaining.read_depth = p.stacks.depth;
+  }
   int code = p.hooks.read_token(p.hooks.context);
   if (p.hooks.token_span != nullptr) p.lookahead_span = *p.hooks.token_span;
   int terminal = grammar::token_class(code);
@@ -135,6 +175,36 @@ int action_for_lookahead(Parse& p, int state) {
   if (p.lookahead == kNoLookahead) p.lookahead = read_lookahead(p);
   if (p.lookahead == grammar::kUndefinedTerminal) return 0;
   return parse_tables::kAction[state][p.lookahead];
+}
+
+// The stack of states as it was when the lookahead was read.
+std::vector<int16_t> read_states(const Parse& p) {
+  const ParseStacks& s = p.stacks;
+  const Explaining& e = p.explaining;
+  std::vector<int16_t> states(s.states, s.states + std::max(s.depth, e.read_depth));
+  for (auto k = e.overwritten.rbegin(); k != e.overwritten.rend(); ++k)
+    states[static_cast<size_t>(k->position)] = k->state;
+  states.resize(static_cast<size_t>(e.read_depth));
+  return states;
+}
+
+int explain(Parse& p) {
+  const ParseStacks& s = p.stacks;
+  const Explaining& e = p.explaining;
+  const std::vector<int16_t> at_read = read_states(p);
+  const auto depth = static_cast<size_t>(s.depth);
+  const bool name_kept = e.last_name_depth >= 0 && e.floor_since_name >= e.last_name_depth;
+  SyntaxError error{p.lookahead,
+                    p.lookahead_span,
+                    at_read,
+                    {s.states, depth},
+                    {s.spans, depth},
+                    {s.values, depth},
+                    name_kept ? e.last_name : std::string(),
+                    e.last_name_where,
+                    e.last_name_depth};
+  p.hooks.explain(p.hooks.context, error);
+  return kParseError;
 }
 
 int report(Parse& p, const char* message, int result) {
@@ -154,7 +224,8 @@ int parse(Parse& p) {
         if (!shift(p, action)) return report(p, "parser stack overflow", kParseStackOverflow);
         continue;
       }
-      if (rule == 0) return report(p, "parse error", kParseError);
+      if (rule == 0)
+        return p.hooks.explain != nullptr ? explain(p) : report(p, "parse error", kParseError);
     }
     if (!reduce(p, rule)) return report(p, "parser stack overflow", kParseStackOverflow);
   }
@@ -197,6 +268,18 @@ void report_syntax(void*, const char* message, const SourceSpan& where) {
 
 ParseObserver* parse_observer = nullptr;
 
+namespace {
+
+// A byte that ends the source in its middle is worth a located warning of
+// its own: the parse cannot tell it from the real end.
+int read_and_check_token(void*) {
+  const int code = yylex();
+  if (code <= 0 && yylloc.end_offset > yylloc.offset) report_end_byte();
+  return code;
+}
+
+}  // namespace
+
 int yyparse() {
   located.focus = &yylloc;
   ParseHooks hooks{
@@ -204,5 +287,9 @@ int yyparse() {
       nullptr,
   };
   hooks.observer = parse_observer;
+  if (located.listening()) {
+    hooks.read_token = read_and_check_token;
+    hooks.explain = [](void*, const SyntaxError& error) { report_syntax_error(error); };
+  }
   return run_parser(hooks);
 }

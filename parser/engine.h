@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
 
 #include "diagnostics/position.h"
 #include "scanner/tokens.h"
@@ -39,6 +42,24 @@ struct ParseObserver {
   virtual void end(int result) = 0;
 };
 
+// A syntax error with what a report needs to say what would have fitted:
+// the stack of states as it was when the token was read (before the default
+// reductions the token led to) and as it is now, with the spans and values
+// of the symbols on it.
+struct SyntaxError {
+  int terminal;  // the token's terminal, kUndefinedTerminal for none
+  SourceSpan where;
+  std::span<const int16_t> read_states;
+  std::span<const int16_t> states;
+  std::span<const SourceSpan> spans;
+  std::span<const SemanticValue> values;
+  // The name shifted last, while the states below it are still on the stack
+  // (empty otherwise): a misspelt keyword that the parse took for a name.
+  std::string last_name;
+  SourceSpan last_name_where;
+  int last_name_depth;  // the stack's depth when it was shifted
+};
+
 // Everything the engine talks to. yyparse passes yylex, yylval, the rule
 // actions and yyerror; tests pass scripted tokens and recorders.
 struct ParseHooks {
@@ -62,6 +83,9 @@ struct ParseHooks {
   void* (*allocate)(void* context, std::size_t bytes);
   // Null for an ordinary parse.
   ParseObserver* observer = nullptr;
+  // When set, a syntax error goes here instead of to `report`, and the
+  // engine keeps what it needs to tell what would have fitted.
+  void (*explain)(void* context, const SyntaxError& error) = nullptr;
 };
 
 // One parse from state 0 with empty stacks; the result is one of the three

@@ -40,6 +40,10 @@ struct Scanner {
   // The source line that `span` starts on, without its newline, as far as
   // the scanner still holds it; false when it holds none of it.
   bool quote_line(const SourceSpan& span, std::string& line) const;
+  // How many bytes of the source follow the one-byte token at `span`,
+  // reading the rest of the stream to count them; -1 when the stream is a
+  // terminal, which is not waited for.
+  int64_t bytes_after(const SourceSpan& span);
 
   // The steps of lex.
   void start_up();

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics/channel.h"
 #include "diagnostics/fatal.h"
@@ -24,6 +25,8 @@
 #include "scanner/identifier_table.h"
 #include "translate/c_names.h"
 #include "translate/function_table.h"
+#include "translate/hints.h"
+#include "translate/read_before_set.h"
 #include "translate/text_pool.h"
 
 namespace {
@@ -44,6 +47,12 @@ constexpr const char* kUndeclaredOutput = "0/*output not defined, use 0*/";
 SourceSpan main_name_span = kStartOfSource;
 std::string main_name_line;
 bool main_name_line_kept = false;
+
+// What the located reports need beyond the comments: the places of the
+// functions and the calls made before a definition, and the reads and
+// assignments of the function being parsed.
+Hints hints;
+ReadBeforeSet reads;
 
 // Symbol k of a rule of n symbols, on the value stack whose top entry is top.
 const SemanticValue& symbol(const SemanticValue* top, int k, int n) {
@@ -67,16 +76,27 @@ std::string about(std::string_view message, std::string_view name) {
 }
 
 // A repaired problem: the comment on standard output, and the located
-// warning with a note on what the repair did.
+// warning with a note on what the repair did and any notes on how to fix it.
 void repaired(const char* message, const SourceSpan& where, std::string_view name,
-              const std::string& note) {
+              const std::string& note, std::vector<LocatedNote> notes = {}) {
   yyerror(message);
-  located.report(Severity::warning, where, name.empty() ? message : about(message, name), note);
+  LocatedReport report;
+  report.where = where;
+  report.message = name.empty() ? message : about(message, name);
+  report.note = note;
+  report.notes = std::move(notes);
+  located.repair(std::move(report));
 }
 
 // A problem the comments do not report but that C will: located only.
-void warn_only(const SourceSpan& where, const std::string& message, const std::string& note) {
-  located.report(Severity::warning, where, message, note);
+void warn_only(Warning warning, const SourceSpan& where, const std::string& message,
+               const std::string& note, const std::string* line = nullptr) {
+  LocatedReport report;
+  report.where = where;
+  report.message = message;
+  report.note = note;
+  report.line = line;
+  located.warn(warning, std::move(report));
 }
 
 // A name that C treats as its own gives a program C rejects or misreads.
@@ -86,12 +106,13 @@ void check_c_name(const char* name, const SourceSpan& where) {
     case CNameKind::none:
       return;
     case CNameKind::keyword:
-      return warn_only(where, quoted(name) + " is a C keyword", "C will reject the program");
+      return warn_only(Warning::c_names, where, quoted(name) + " is a C keyword",
+                       "C will reject the program");
     case CNameKind::wrapper_name:
-      return warn_only(where, quoted(name) + " is a name the generated main uses",
+      return warn_only(Warning::c_names, where, quoted(name) + " is a name the generated main uses",
                        "C will reject the program or call the wrong function");
     case CNameKind::library_function:
-      return warn_only(where, quoted(name) + " is a C library function",
+      return warn_only(Warning::c_names, where, quoted(name) + " is a C library function",
                        "C will reject the definition or call the library's");
   }
 }
@@ -111,14 +132,49 @@ TextRecord* make_text(std::initializer_list<std::string_view> parts) {
 std::string_view repair_undeclared(const char* name, const char* message, std::string_view comment,
                                    const SourceSpan& where) {
   if (lookup_name(current(), name) != 0) return {};
+  std::vector<LocatedNote> notes;
+  if (located.listening()) hints.similar_name(function_table, current(), name, where, notes);
   if (add_var(current(), name)) {
-    repaired(message, where, name, quoted(name) + " declared as a variable of " + current_name());
+    repaired(message, where, name, quoted(name) + " declared as a variable of " + current_name(),
+             std::move(notes));
     check_c_name(name, where);
   } else {
     repaired(message, where, name,
              quoted(name) + " not declared: the variable list of " + current_name() + " is full");
   }
   return comment;
+}
+
+// Only variables are followed: parameters are set by the caller.
+void read_variable(const char* name, const SourceSpan& where) {
+  if (lookup_name(current(), name) == 2) reads.read(name, where);
+}
+
+void report_reads_before_set() {
+  for (const ReadBeforeSet::Finding& found : reads.findings()) {
+    if (found.certain)
+      warn_only(Warning::uninitialized, found.where, quoted(found.name) + " is used uninitialized",
+                {});
+    else
+      warn_only(Warning::maybe_uninitialized, found.where,
+                quoted(found.name) + " may be used uninitialized",
+                "some path through a loop reaches it without an assignment");
+  }
+  reads.clear();
+}
+
+// The calls of this function made before its definition were repaired
+// as calls of an undeclared function; each is told where it is defined.
+void defined_here(const char* name, const SourceSpan& where) {
+  hints.defined(function_table.function_count - 1, where);
+  for (const Hints::EarlyCall& call : hints.take_calls_of(name)) {
+    LocatedReport report;
+    report.severity = Severity::note;
+    report.where = call.where;
+    report.message = Hints::defined_after(name, where);
+    report.line = call.line_kept ? &call.line : nullptr;
+    located.report(report);
+  }
 }
 
 void set_main(const char* name, const SourceSpan& where) {
@@ -138,8 +194,10 @@ void end_function() {
 // current, and the rest of this definition merges into it.
 TextRecord* begin_function(const char* name, const SourceSpan& where) {
   TextRecord* record = make_text({});
+  reads.clear();
   if (declare_function(name)) {
     check_c_name(name, where);
+    if (located.listening()) defined_here(name, where);
     clear_identifiers();
     function_table.make_last_current();
   } else {
@@ -153,10 +211,17 @@ TextRecord* begin_function(const char* name, const SourceSpan& where) {
 void set_output(const char* name, const SourceSpan& where) {
   if (lookup_name(current(), name) != 0) {
     set_output_text(current(), name);
+    if (located.listening()) {
+      read_variable(name, where);
+      report_reads_before_set();
+    }
     return;
   }
-  repaired("Output not declared", where, name, "output replaced by 0");
+  std::vector<LocatedNote> notes;
+  if (located.listening()) hints.similar_name(function_table, current(), name, where, notes);
+  repaired("Output not declared", where, name, "output replaced by 0", std::move(notes));
   set_output_text(current(), kUndeclaredOutput);
+  if (located.listening()) report_reads_before_set();
 }
 
 void clear_params() {
@@ -172,7 +237,8 @@ std::string dropped(std::string_view what, std::string_view name, int capacity) 
 
 void add_parameter(const char* name, const SourceSpan& where) {
   if (located.listening() && lookup_name(current(), name) == 1)
-    warn_only(where, "parameter " + quoted(name) + " declared twice in " + current_name(),
+    warn_only(Warning::declared_twice, where,
+              "parameter " + quoted(name) + " declared twice in " + current_name(),
               "C will reject the second declaration");
   if (!add_param(current(), name)) {
     repaired("Max number of parameter reached", where, name,
@@ -190,7 +256,8 @@ void add_variable(const char* name, const SourceSpan& where) {
     return;
   }
   if (kind == 2)
-    warn_only(where, "variable " + quoted(name) + " declared twice in " + current_name(),
+    warn_only(Warning::declared_twice, where,
+              "variable " + quoted(name) + " declared twice in " + current_name(),
               "C will reject the second declaration");
   if (!add_var(current(), name)) {
     repaired("Max number of var reached", where, name, dropped("variable", name, kMaxVars));
@@ -213,6 +280,7 @@ TextRecord* copy_text(const TextRecord* part) {
 TextRecord* assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
   std::string_view repair =
       repair_undeclared(name, "Undeclared ID used in assignment", kAssignedRepair, where);
+  if (located.listening()) reads.assign(name, where);
   return make_text({repair, name, " = ", value->text});
 }
 
@@ -221,7 +289,7 @@ TextRecord* assignment(const char* name, const TextRecord* value, const SourceSp
 TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where) {
   repaired("Isolated expression", where, {}, "expression commented out");
   if (located.listening() && std::string_view(expr->text).find("/*") != std::string_view::npos)
-    warn_only(where, "isolated expression holds a repair comment",
+    warn_only(Warning::nested_comment, where, "isolated expression holds a repair comment",
               "the comment around it ends early and C will reject the rest");
   return make_text({kIsolatedRepair, "/*", expr->text, "*/"});
 }
@@ -231,8 +299,10 @@ TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where)
 TextRecord* doubled_assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
   repaired("Invalid assignment", where, name, "'==' read as '='");
   if (located.listening() && lookup_name(current(), name) == 0)
-    warn_only(where, quoted(name) + " assigned with '==' stays undeclared",
+    warn_only(Warning::doubled_undeclared, where,
+              quoted(name) + " assigned with '==' stays undeclared",
               "C will reject the undeclared name");
+  if (located.listening()) reads.assign(name, where);
   return make_text({kDoubledRepair, name, "=", value->text});
 }
 
@@ -247,6 +317,7 @@ TextRecord* parenthesized(const TextRecord* expr) {
 TextRecord* identifier_expr(const char* name, const SourceSpan& where) {
   std::string_view repair =
       repair_undeclared(name, "Undeclared ID used in expression", kUsedRepair, where);
+  if (located.listening()) read_variable(name, where);
   return make_text({repair, name});
 }
 
@@ -258,11 +329,14 @@ TextRecord* number_expr(int32_t value) {
 // has arguments; any other call becomes 0, and its argument text is dropped.
 TextRecord* call(const char* name, const TextRecord* args, const SourceSpan& where) {
   if (find_function(name, args->count) < 0) {
-    std::string note = "call replaced by 0";
-    if (function_table.is_declared(name))
-      note += ": " + quoted(name) + " takes another number of arguments than " +
-              std::to_string(args->count);
-    repaired("Undeclared function in function call", where, name, note);
+    std::vector<LocatedNote> notes;
+    if (located.listening()) {
+      std::string line;
+      const bool kept = located.quote_line != nullptr && located.quote_line(where, line);
+      hints.unmatched_call(function_table, name, args->count, where, kept ? &line : nullptr, notes);
+    }
+    repaired("Undeclared function in function call", where, name, "call replaced by 0",
+             std::move(notes));
     return make_text({kUndeclaredCall});
   }
   return make_text({name, "(", args->text, ")"});
@@ -294,6 +368,7 @@ TextRecord* number_argument(int32_t value, const TextRecord* rest) {
 TextRecord* identifier_argument(const char* name, const TextRecord* rest, const SourceSpan& where) {
   std::string_view repair =
       repair_undeclared(name, "Undeclared ID used in function call", kUsedRepair, where);
+  if (located.listening()) read_variable(name, where);
   return argument(repair, name, rest);
 }
 
@@ -401,6 +476,7 @@ void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
       result->text = identifier_argument(symbol(top, 1, 1).id, nullptr, at(1, 1));
       break;
     case 37:  // while_stmt -> KW_WHILE '(' expr relop expr ')' KW_DO KW_BEGIN loop_body KW_END
+      if (located.listening()) reads.loop(join(at(1, 10), at(10, 10)));
       result->text = while_statement(symbol(top, 3, 10).text, symbol(top, 4, 10).text,
                                      symbol(top, 5, 10).text, symbol(top, 9, 10).text);
       break;
@@ -435,7 +511,7 @@ void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
 
 void check_program() {
   if (!located.listening() || function_table.is_declared(main_name)) return;
-  located.report(
-      Severity::warning, main_name_span, "main function " + quoted(main_name) + " is never defined",
-      "the generated main will do nothing", main_name_line_kept ? &main_name_line : nullptr);
+  warn_only(Warning::main_undefined, main_name_span,
+            "main function " + quoted(main_name) + " is never defined",
+            "the generated main will do nothing", main_name_line_kept ? &main_name_line : nullptr);
 }

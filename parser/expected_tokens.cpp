@@ -1,0 +1,114 @@
+// The forward run keeps the states it pushes apart from the given stack, so
+// the stack itself is never copied: a reduction pops the pushed states first
+// and then moves down the given ones.
+#include "parser/expected_tokens.h"
+
+#include "parser/grammar.h"
+#include "parser/parse_tables.h"
+
+namespace expected_tokens {
+
+namespace {
+
+struct ForwardRun {
+  std::span<const int16_t> base;
+  size_t base_depth;
+  std::vector<int16_t> pushed;
+
+  explicit ForwardRun(std::span<const int16_t> states) : base(states), base_depth(states.size()) {}
+
+  size_t depth() const { return base_depth + pushed.size(); }
+  int top() const { return pushed.empty() ? base[base_depth - 1] : pushed.back(); }
+  void pop(size_t n) {
+    size_t from_pushed = std::min(n, pushed.size());
+    pushed.resize(pushed.size() - from_pushed);
+    base_depth -= n - from_pushed;
+  }
+};
+
+}  // namespace
+
+bool accepts(std::span<const int16_t> states, int terminal) {
+  using grammar::kRuleShape;
+  if (states.empty() || terminal < 0 || terminal >= grammar::kTerminalCount) return false;
+  ForwardRun run(states);
+  // Each reduction either shrinks the stack or is one of the few empty
+  // rules, which lead to a state that reads; the bound only guards against
+  // a table that would loop.
+  for (int steps = 0; steps < 100000; ++steps) {
+    int state = run.top();
+    if (!parse_tables::kReduceOnly[state] && parse_tables::kAction[state][terminal] != 0)
+      return true;
+    int rule = parse_tables::kDefaultRule[state];
+    if (rule == 0) return false;
+    int length = kRuleShape.length[rule];
+    if (static_cast<size_t>(length) >= run.depth()) return false;
+    run.pop(static_cast<size_t>(length));
+    int below = run.top();
+    run.pushed.push_back(static_cast<int16_t>(
+        parse_tables::kGoto[below][kRuleShape.lhs[rule] - grammar::kTerminalCount]));
+  }
+  return false;
+}
+
+std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int16_t> after) {
+  std::vector<int> first;
+  std::vector<int> rest;
+  const int after_top = after.empty() ? -1 : after.back();
+  for (int t = 0; t < grammar::kTerminalCount; ++t) {
+    if (!accepts(states, t)) continue;
+    bool direct = after_top >= 0 && !parse_tables::kReduceOnly[after_top] &&
+                  parse_tables::kAction[after_top][t] != 0;
+    (direct ? first : rest).push_back(t);
+  }
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
+std::string terminal_text(int terminal) {
+  switch (terminal) {
+    case grammar::end_of_input:
+      return "end of input";
+    case grammar::num:
+      return "number";
+    case grammar::id:
+      return "name";
+    case grammar::ge_op:
+      return "'>='";
+    case grammar::le_op:
+      return "'<='";
+    case grammar::gt_op:
+      return "'>'";
+    case grammar::lt_op:
+      return "'<'";
+    case grammar::ne_op:
+      return "'!='";
+    default:
+      break;
+  }
+  // "KW_WHILE" is written "while"; "';'" is already quoted.
+  std::string name = grammar::kTerminals[terminal].name;
+  if (name.starts_with("KW_")) {
+    std::string word = name.substr(3);
+    for (char& c : word) c = static_cast<char>(c - 'A' + 'a');
+    return "'" + word + "'";
+  }
+  return name;
+}
+
+bool closes_construct(int terminal) {
+  return terminal == grammar::semicolon || terminal == grammar::rparen ||
+         terminal == grammar::kw_end;
+}
+
+int accessing_symbol(int state) {
+  for (int from = 0; from < grammar::kStateCount; ++from) {
+    for (int t = 0; t < grammar::kTerminalCount; ++t)
+      if (parse_tables::kAction[from][t] == state) return t;
+    for (int n = 0; n < grammar::kNonterminalCount; ++n)
+      if (parse_tables::kGoto[from][n] == state) return grammar::kTerminalCount + n;
+  }
+  return -1;
+}
+
+}  // namespace expected_tokens

@@ -1,0 +1,43 @@
+// What the parser could have accepted when a token did not fit: computed
+// from the parse tables by running the parse forward, tables only, from the
+// stack of states the parser held when it read the token.
+//
+// The engine reduces by a state's default rule for any token the state does
+// not shift, so by the time a token is found not to fit, those reductions
+// have already popped the states that could have taken something else (after
+// `x = a` the parser holds only "a statement, then ';'", though '(', '+',
+// '-' and '*' would have continued `a`). Running each terminal forward from
+// the stack as it was at the read gives the set the source could really have
+// continued with.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace expected_tokens {
+
+// Whether `terminal` would be shifted (or accepted) after the reductions it
+// leads to, starting from `states`, bottom first.
+bool accepts(std::span<const int16_t> states, int terminal);
+
+// Every terminal that `accepts` takes from `states`. Those that the state on
+// top of `after` shifts come first (they are what the reductions already
+// made were heading for: the ';' after a statement), then the others in the
+// grammar's terminal order.
+std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int16_t> after);
+
+// How a message names a terminal: "';'", "'end'", "name", "number",
+// "end of input".
+std::string terminal_text(int terminal);
+
+// True for the tokens that close a construct (';', ')', 'end'): a missing
+// one belongs right after the token before it.
+bool closes_construct(int terminal);
+
+// The grammar symbol whose shift or goto leads into `state` (every state of
+// an LR(0) automaton has exactly one); -1 for the start state.
+int accessing_symbol(int state);
+
+}  // namespace expected_tokens

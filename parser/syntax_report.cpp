@@ -1,0 +1,169 @@
+#include "parser/syntax_report.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "diagnostics/channel.h"
+#include "diagnostics/located.h"
+#include "parser/expected_tokens.h"
+#include "parser/grammar.h"
+#include "scanner/scanner.h"
+#include "translate/suggestions.h"
+
+namespace {
+
+using expected_tokens::terminal_text;
+
+// More alternatives than this make a list nobody reads.
+constexpr size_t kMostAlternatives = 4;
+
+// A byte that cannot be shown as it is is named by its value.
+std::string byte_text(unsigned char byte) {
+  char text[16];
+  std::snprintf(text, sizeof text, "byte 0x%02X", byte);
+  return text;
+}
+
+std::string token_text(const SyntaxError& error) {
+  if (error.terminal == grammar::end_of_input) return "end of input";
+  std::string_view text(yytext, static_cast<size_t>(yyleng));
+  if (text.size() == 1 && (text[0] < ' ' || text[0] > '~'))
+    return byte_text(static_cast<unsigned char>(text[0]));
+  return quoted(text);
+}
+
+// The list of alternatives, the end of input last.
+std::vector<int> alternatives(const SyntaxError& error) {
+  std::vector<int> all = expected_tokens::acceptable(error.read_states, error.states);
+  std::erase(all, static_cast<int>(grammar::end_of_input));
+  if (expected_tokens::accepts(error.read_states, grammar::end_of_input))
+    all.push_back(grammar::end_of_input);
+  return all;
+}
+
+std::string expected_message(const std::vector<int>& expected, const SyntaxError& error) {
+  std::string text = "expected ";
+  for (size_t k = 0; k < expected.size(); ++k) {
+    if (k > 0) text += " or ";
+    text += terminal_text(expected[k]);
+  }
+  const std::string token = token_text(error);
+  return text + (error.terminal == grammar::end_of_input ? " at " : " before ") + token;
+}
+
+// How a keyword or a punctuation mark is written; empty for a name, a
+// number and the end of input.
+std::string spelling(int terminal) {
+  std::string text = terminal_text(terminal);
+  if (text.size() < 2 || text.front() != '\'') return {};
+  return text.substr(1, text.size() - 2);
+}
+
+bool is_keyword(int terminal) {
+  return terminal >= grammar::kw_begin && terminal <= grammar::kw_var;
+}
+
+// The keyword that `name` resembles and that the parser would have taken
+// from `states`; empty when there is none.
+std::string keyword_meant(std::string_view name, std::span<const int16_t> states) {
+  std::vector<std::string> fitting;
+  for (int t = grammar::kw_begin; t <= grammar::kw_var; ++t)
+    if (suggestions::close_enough(name, spelling(t)) && expected_tokens::accepts(states, t))
+      fitting.push_back(spelling(t));
+  return suggestions::closest(name, fitting);
+}
+
+struct Misspelt {
+  SourceSpan where;
+  std::string keyword;
+};
+
+// The name the parse took last, among those still on the stack and the one
+// shifted last, that resembles a keyword fitting where it stands.
+bool find_misspelt_name(const SyntaxError& error, Misspelt& found) {
+  bool any = false;
+  auto consider = [&](std::string_view name, const SourceSpan& where, size_t depth) {
+    if (any && where.offset <= found.where.offset) return;
+    std::string keyword = keyword_meant(name, error.states.first(depth));
+    if (keyword.empty()) return;
+    found = {where, keyword};
+    any = true;
+  };
+  for (size_t k = error.states.size(); k-- > 1;) {
+    if (expected_tokens::accessing_symbol(error.states[k]) != grammar::id) continue;
+    consider(error.values[k].id, error.spans[k], k);
+  }
+  if (!error.last_name.empty() && error.last_name_depth > 0 &&
+      static_cast<size_t>(error.last_name_depth) <= error.states.size())
+    consider(error.last_name, error.last_name_where, static_cast<size_t>(error.last_name_depth));
+  return any;
+}
+
+LocatedNote did_you_mean(const SourceSpan& where, const std::string& keyword) {
+  return {where, "did you mean " + quoted(keyword) + "?", keyword, {}, false};
+}
+
+// The keyword expected here that the token, a name, resembles; empty when
+// there is none.
+std::string token_meant(const SyntaxError& error, const std::vector<int>& expected) {
+  if (error.terminal != grammar::id) return {};
+  std::vector<std::string> keywords;
+  for (int t : expected)
+    if (is_keyword(t)) keywords.push_back(spelling(t));
+  return suggestions::closest(std::string_view(yytext, static_cast<size_t>(yyleng)), keywords);
+}
+
+// The notes on names: the token itself when it is a name that resembles a
+// keyword expected here, else a name read before it.
+void add_name_notes(const SyntaxError& error, const std::string& token_keyword,
+                    LocatedReport& report) {
+  if (!token_keyword.empty()) {
+    report.notes.push_back(did_you_mean(error.where, token_keyword));
+    return;
+  }
+  Misspelt misspelt;
+  if (find_misspelt_name(error, misspelt))
+    report.notes.push_back(did_you_mean(misspelt.where, misspelt.keyword));
+}
+
+}  // namespace
+
+void report_syntax_error(const SyntaxError& error) {
+  yyerror("parse error");
+  const std::vector<int> expected = alternatives(error);
+  const std::string token_keyword = token_meant(error, expected);
+  LocatedReport report;
+  report.severity = Severity::error;
+  report.where = error.where;
+  if (expected.empty() || expected.size() > kMostAlternatives) {
+    report.message = "parse error: unexpected " + token_text(error);
+  } else {
+    report.message = expected_message(expected, error);
+    // What is missing belongs right after the token before, as a ';' does;
+    // a misspelling of it is where it stands.
+    if (expected_tokens::closes_construct(expected.front()) && error.spans.size() > 1 &&
+        token_keyword.empty()) {
+      report.where = end_of(error.spans.back());
+      if (expected.size() == 1) report.fixit = spelling(expected.front());
+    }
+  }
+  add_name_notes(error, token_keyword, report);
+  located.report(report);
+}
+
+void report_end_byte() {
+  const auto byte = static_cast<unsigned char>(yytext[0]);
+  const int64_t after = scanner.bytes_after(yylloc);
+  if (after == 0) return;
+  std::string rest = after < 0    ? "the bytes after it are not read"
+                     : after == 1 ? "the 1 byte after it is not read"
+                                  : "the " + std::to_string(after) + " bytes after it are not read";
+  LocatedReport report;
+  report.where = yylloc;
+  report.message = byte_text(byte) + " ends the source here; " + rest;
+  report.note = byte == 0 ? "a NUL byte is read as the end of the source"
+                          : "a byte above 127 is read as the end of the source; names and "
+                            "keywords are ASCII letters and digits";
+  located.warn(Warning::end_byte, std::move(report));
+}
