@@ -34,16 +34,14 @@ struct OptionEntry {
 
 // Every option, in the order of --help; getopt's tables are built from it.
 constexpr OptionEntry kOptions[] = {
-    {"output", 'o', "FILE",
-     "write the C program to FILE instead of output.c (- for standard output)"},
+    {"output", 'o', "FILE", "write the C program to FILE instead of output.c"},
     {"quiet", 'q', nullptr, "write no comments on standard output"},
     {"standard-c", standard_c_option, nullptr, "write main in standard C instead of the K&R form"},
     {"locations", locations_option, "WHEN",
      "report diagnostics on standard error at FILE:LINE:COLUMN too", true},
     {"color", color_option, "WHEN", "colour those reports", true},
     {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
-    {"warning", 'W', "NAME",
-     "turn the warning NAME on, or off as no-NAME; 'error' makes them errors"},
+    {"warning", 'W', "NAME", "turn warning NAME on (no-NAME: off; error: all as errors)"},
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
@@ -60,11 +58,12 @@ constexpr const char* kHelpIntroduction =
 constexpr const char* kHelpClosing =
     "\n"
     "With no SOURCE, or when SOURCE is -, read standard input. The C program goes\n"
-    "to output.c in the working directory unless -o names another file; a file\n"
-    "is replaced only once the whole program is written. Diagnostics go to\n"
-    "standard output as C comments, errors to standard error. WHEN is auto (the\n"
-    "default: when standard error is a terminal, and for colours only when\n"
-    "NO_COLOR is not set), always or never.\n"
+    "to output.c in the working directory unless -o names another file (-o -:\n"
+    "standard output); a file is replaced only once the whole program is written.\n"
+    "Diagnostics go to standard output as C comments (none with -q), errors to\n"
+    "standard error. WHEN is auto (the default: when standard error is a\n"
+    "terminal, and for colours only when NO_COLOR is not set), always or never.\n"
+    "A warning NAME is one that the located reports print as [-WNAME].\n"
     "\n"
     "--graph=tree prints the parse tree of SOURCE after the diagnostics, which are\n"
     "comments to Graphviz too, and still writes the C program. --graph=scanner and\n"
@@ -73,7 +72,8 @@ constexpr const char* kHelpClosing =
     "Exit status:\n"
     "  0  the parse reached the end of SOURCE; repaired problems are warnings\n"
     "  1  the parse stopped early (the C program is incomplete), a repair with\n"
-    "     --strict, or the C program or standard output could not be written\n"
+    "     --strict, a warning with -W error, or the C program or standard output\n"
+    "     could not be written\n"
     "  2  a usage error, a source that cannot be read, or a fatal failure\n"
     "     (a translation limit, exhausted memory)\n";
 

@@ -102,6 +102,7 @@ bool closes_construct(int terminal) {
 }
 
 int accessing_symbol(int state) {
+  if (state <= 0) return -1;
   for (int from = 0; from < grammar::kStateCount; ++from) {
     for (int t = 0; t < grammar::kTerminalCount; ++t)
       if (parse_tables::kAction[from][t] == state) return t;

@@ -43,7 +43,7 @@ std::vector<int> alternatives(const SyntaxError& error) {
 }
 
 std::string expected_message(const std::vector<int>& expected, const SyntaxError& error) {
-  std::string text = "expected ";
+  std::string text = "parse error: expected ";
   for (size_t k = 0; k < expected.size(); ++k) {
     if (k > 0) text += " or ";
     text += terminal_text(expected[k]);

@@ -299,13 +299,13 @@ TEST_F(WriteCProgram, ReplacesOutputCAndSetsTheMainIndex) {
 TEST_F(WriteCProgram, ReportsAFullDiskWhenTheEndIsFlushed) {
   ASSERT_EQ(symlink("/dev/full", (dir + "/output.c").c_str()), 0);
   EXPECT_EXIT(write_sample_in(dir), testing::ExitedWithCode(kExitOutputFailure),
-              "^vostrel: cannot write output.c: No space left on device\n$");
+              "^vostrel: cannot write 'output.c': No space left on device\n$");
 }
 
 TEST_F(WriteCProgram, ReportsAFullDiskWhenAnEarlierWriteFails) {
   ASSERT_EQ(symlink("/dev/full", (dir + "/output.c").c_str()), 0);
   EXPECT_EXIT(write_large_program_in(dir), testing::ExitedWithCode(kExitOutputFailure),
-              "^vostrel: cannot write output.c: No space left on device\n$");
+              "^vostrel: cannot write 'output.c': No space left on device\n$");
 }
 
 }  // namespace

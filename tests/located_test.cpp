@@ -60,8 +60,20 @@ Outcome run_located(const std::string& source, std::vector<std::string> argument
 
 class Located : public testing::TestWithParam<LocatedCase> {};
 
+// The fixtures read variables nothing assigned; those warnings have cases
+// of their own.
+const std::vector<std::string> kNoUninitialized = {"-W", "no-uninitialized", "-W",
+                                                   "no-maybe-uninitialized"};
+
+std::vector<std::string> with(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.begin(), more.begin(), more.end());
+  return arguments;
+}
+
 TEST_P(Located, ReportsWhereAndWhatWasRepaired) {
-  const Outcome got = run_located(GetParam().source, {"--locations=always", "input.src"});
+  const Outcome got =
+      run_located(GetParam().source, with({"--locations=always", "input.src"}, kNoUninitialized));
   EXPECT_EQ(got.err, GetParam().err);
   EXPECT_EQ(got.exit_status, GetParam().status);
 }
@@ -94,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
      "input.src:11:7: warning: Undeclared function in function call: 'g'\n"
      "  x = g(a, 1);\n"
      "      ^\n"
-     "input.src:11:7: note: call replaced by 0: 'g' takes another number of arguments than 2\n"},
+     "input.src:11:7: note: call replaced by 0\n"
+     "input.src:11:7: note: 'g' takes 1 parameter (defined at 2:10); this call passes 2\n"},
     LocatedCase{"IsolatedExpression", kHeader + function("  a * (a + 1);\n"),
      "input.src:5:3: warning: Isolated expression\n"
      "  a * (a + 1);\n"
@@ -109,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
      "  a + y;\n"
      "  ^~~~~\n"
      "input.src:5:3: note: expression commented out\n"
-     "input.src:5:3: warning: isolated expression holds a repair comment\n"
+     "input.src:5:3: warning: isolated expression holds a repair comment [-Wnested-comment]\n"
      "  a + y;\n"
      "  ^~~~~\n"
      "input.src:5:3: note: the comment around it ends early and C will reject the rest\n"},
@@ -123,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
      "  y == a;\n"
      "  ^\n"
      "input.src:5:3: note: '==' read as '='\n"
-     "input.src:5:3: warning: 'y' assigned with '==' stays undeclared\n"
+     "input.src:5:3: warning: 'y' assigned with '==' stays undeclared [-Wdoubled-undeclared]\n"
      "  y == a;\n"
      "  ^\n"
      "input.src:5:3: note: C will reject the undeclared name\n"},
@@ -142,45 +155,50 @@ INSTANTIATE_TEST_SUITE_P(
      "function f ( input b )\n"
      "         ^\n"
      "input.src:8:10: note: the rest of this definition is merged into 'f', the function defined before it\n"
-     "input.src:10:7: warning: variable 'x' declared twice in 'f'\n"
+     "input.src:10:7: warning: variable 'x' declared twice in 'f' [-Wdeclared-twice]\n"
      "  var x;\n"
      "      ^\n"
      "input.src:10:7: note: C will reject the second declaration\n"},
     LocatedCase{"DeclaredTwice", kHeader + function("  x = a;\n", "f", "a, a", "x, x"),
-     "input.src:2:20: warning: parameter 'a' declared twice in 'f'\n"
+     "input.src:2:20: warning: parameter 'a' declared twice in 'f' [-Wdeclared-twice]\n"
      "function f ( input a, a )\n"
      "                   ^\n"
      "input.src:2:20: note: C will reject the second declaration\n"
-     "input.src:4:7: warning: variable 'x' declared twice in 'f'\n"
+     "input.src:4:7: warning: variable 'x' declared twice in 'f' [-Wdeclared-twice]\n"
      "  var x, x;\n"
      "      ^\n"
      "input.src:4:7: note: C will reject the second declaration\n"},
     LocatedCase{"CNames", "main function = abs;\n" + function("  x = int;\n", "abs", "int", "x, argc"),
-     "input.src:2:10: warning: 'abs' is a C library function\n"
+     "input.src:2:10: warning: 'abs' is a C library function [-Wc-names]\n"
      "function abs ( input int )\n"
      "         ^~~\n"
      "input.src:2:10: note: C will reject the definition or call the library's\n"
-     "input.src:2:22: warning: 'int' is a C keyword\n"
+     "input.src:2:22: warning: 'int' is a C keyword [-Wc-names]\n"
      "function abs ( input int )\n"
      "                     ^~~\n"
      "input.src:2:22: note: C will reject the program\n"
-     "input.src:4:10: warning: 'argc' is a name the generated main uses\n"
+     "input.src:4:10: warning: 'argc' is a name the generated main uses [-Wc-names]\n"
      "  var x, argc;\n"
      "         ^~~~\n"
      "input.src:4:10: note: C will reject the program or call the wrong function\n"},
     LocatedCase{"MainNeverDefined", "main function = g;\n" + function("  x = a;\n"),
-     "input.src:1:17: warning: main function 'g' is never defined\n"
+     "input.src:1:17: warning: main function 'g' is never defined [-Wmain-undefined]\n"
      "main function = g;\n"
      "                ^\n"
      "input.src:1:17: note: the generated main will do nothing\n"},
     LocatedCase{"ParseErrorAtAToken", kHeader + function("  whiel (x < 1) do begin x = 1; end;\n"),
-     "input.src:5:12: error: parse error: unexpected '<'\n"
+     "input.src:5:11: error: parse error: expected ')' or ',' before '<'\n"
      "  whiel (x < 1) do begin x = 1; end;\n"
-     "           ^\n", 1},
+     "          ^\n"
+     "input.src:5:3: note: did you mean 'while'?\n"
+     "  whiel (x < 1) do begin x = 1; end;\n"
+     "  ^~~~~\n"
+     "  while\n", 1},
     LocatedCase{"ParseErrorAtTheEnd", kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a;\n  output x;\n",
-     "input.src:6:12: error: parse error: unexpected end of input\n"
+     "input.src:6:12: error: parse error: expected 'end' at end of input\n"
      "  output x;\n"
-     "           ^\n", 1},
+     "           ^\n"
+     "           end\n", 1},
     LocatedCase{"TabsKeptUnderTheCaret", kHeader + "function f ( input a )\nbegin\n\tvar x;\n\tx = a +\ty;\n\toutput x;\nend\n",
      "input.src:5:10: warning: Undeclared ID used in expression: 'y'\n"
      "\tx = a +\ty;\n"
@@ -226,7 +244,7 @@ TEST(Located, NamesStandardInputAsSuch) {
   Invocation how;
   how.source = kHeader + function("  x = a + y;\n");
   how.feed = robust::Feed::pipe;
-  how.arguments = std::vector<std::string>{"--locations=always"};
+  how.arguments = with({"--locations=always"}, kNoUninitialized);
   const Outcome got = robust::run_vostrel(vostrel(), how);
   EXPECT_EQ(got.err,
             "<stdin>:5:11: warning: Undeclared ID used in expression: 'y'\n"
@@ -236,8 +254,9 @@ TEST(Located, NamesStandardInputAsSuch) {
 }
 
 TEST(Located, ColoursAsGccDoes) {
-  const Outcome got = run_located(kHeader + function("  x = a + y;\n"),
-                                  {"--locations=always", "--color=always", "input.src"});
+  const Outcome got =
+      run_located(kHeader + function("  x = a + y;\n"),
+                  with({"--locations=always", "--color=always", "input.src"}, kNoUninitialized));
   EXPECT_EQ(got.err,
             "\033[01minput.src:5:11:\033[0m \033[01;35mwarning:\033[0m Undeclared ID used in "
             "expression: 'y'\n"
