@@ -52,17 +52,19 @@ bool accepts(std::span<const int16_t> states, int terminal) {
 }
 
 std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int16_t> after) {
-  std::vector<int> first;
+  std::vector<int> closing;
+  std::vector<int> direct;
   std::vector<int> rest;
   const int after_top = after.empty() ? -1 : after.back();
   for (int t = 0; t < grammar::kTerminalCount; ++t) {
     if (!accepts(states, t)) continue;
-    bool direct = after_top >= 0 && !parse_tables::kReduceOnly[after_top] &&
-                  parse_tables::kAction[after_top][t] != 0;
-    (direct ? first : rest).push_back(t);
+    const bool shifted_after = after_top >= 0 && !parse_tables::kReduceOnly[after_top] &&
+                               parse_tables::kAction[after_top][t] != 0;
+    (!shifted_after ? rest : closes_construct(t) ? closing : direct).push_back(t);
   }
-  first.insert(first.end(), rest.begin(), rest.end());
-  return first;
+  closing.insert(closing.end(), direct.begin(), direct.end());
+  closing.insert(closing.end(), rest.begin(), rest.end());
+  return closing;
 }
 
 std::string terminal_text(int terminal) {

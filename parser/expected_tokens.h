@@ -24,8 +24,9 @@ bool accepts(std::span<const int16_t> states, int terminal);
 
 // Every terminal that `accepts` takes from `states`. Those that the state on
 // top of `after` shifts come first (they are what the reductions already
-// made were heading for: the ';' after a statement), then the others in the
-// grammar's terminal order.
+// made were heading for: the ';' after a statement), the ones that close a
+// construct before the others; then the rest, each group in the grammar's
+// terminal order.
 std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int16_t> after);
 
 // How a message names a terminal: "';'", "'end'", "name", "number",

@@ -100,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         // After a name, a call could have begun as well.
         ExpectedCase{"MissingSemicolonAfterAName", kStatements + "x = a output",
                      "';' '+' '-' '*' '('"},
+        ExpectedCase{"MissingParenthesis", kStatements + "x = ( a + 1 ;", "')' '+' '-' '*'"},
         ExpectedCase{"ArgumentsAreNamesAndNumbers", kStatements + "x = g ( a < 1",
                      "')' ','"},
         ExpectedCase{"AfterTheLastEnd", "main function = f ; ;", "end of input 'function'"},
@@ -140,7 +141,8 @@ TEST(ExpectedTokens, EveryStateHasTheSymbolThatLeadsIntoIt) {
 TEST(ExpectedTokens, OnlyClosingTokensGoAfterTheTokenBefore) {
   for (int t = 0; t < grammar::kTerminalCount; ++t) {
     const std::string text = expected_tokens::terminal_text(t);
-    EXPECT_EQ(expected_tokens::closes_construct(t), text == "';'" || text == "')'" || text == "'end'")
+    EXPECT_EQ(expected_tokens::closes_construct(t),
+              text == "';'" || text == "')'" || text == "'end'")
         << text;
   }
 }
