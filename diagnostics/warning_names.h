@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <string_view>
 
-// ORDER: kWarningNames.
+// ORDER: kWarningNames. The names are the ones tools see as the kinds of
+// these reports.
 enum class Warning : uint8_t {
-  c_names,
-  declared_twice,
-  main_undefined,
-  nested_comment,
-  doubled_undeclared,
+  c_keyword,
+  c_wrapper_name,
+  c_library_function,
+  parameter_declared_twice,
+  variable_declared_twice,
+  comment_in_isolated_expression,
+  doubled_assignment_undeclared,
+  main_never_defined,
   uninitialized,
   maybe_uninitialized,
   end_byte,
@@ -21,11 +25,14 @@ enum class Warning : uint8_t {
 };
 
 inline constexpr std::string_view kWarningNames[] = {
-    "c-names",
-    "declared-twice",
-    "main-undefined",
-    "nested-comment",
-    "doubled-undeclared",
+    "c-keyword",
+    "c-wrapper-name",
+    "c-library-function",
+    "parameter-declared-twice",
+    "variable-declared-twice",
+    "comment-in-isolated-expression",
+    "doubled-assignment-undeclared",
+    "main-never-defined",
     "uninitialized",
     "maybe-uninitialized",
     "end-byte",

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
      "  a + y;\n"
      "  ^~~~~\n"
      "input.src:5:3: note: expression commented out\n"
-     "input.src:5:3: warning: isolated expression holds a repair comment [-Wnested-comment]\n"
+     "input.src:5:3: warning: isolated expression holds a repair comment [-Wcomment-in-isolated-expression]\n"
      "  a + y;\n"
      "  ^~~~~\n"
      "input.src:5:3: note: the comment around it ends early and C will reject the rest\n"},
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
      "  y == a;\n"
      "  ^\n"
      "input.src:5:3: note: '==' read as '='\n"
-     "input.src:5:3: warning: 'y' assigned with '==' stays undeclared [-Wdoubled-undeclared]\n"
+     "input.src:5:3: warning: 'y' assigned with '==' stays undeclared [-Wdoubled-assignment-undeclared]\n"
      "  y == a;\n"
      "  ^\n"
      "input.src:5:3: note: C will reject the undeclared name\n"},
@@ -155,34 +155,34 @@ INSTANTIATE_TEST_SUITE_P(
      "function f ( input b )\n"
      "         ^\n"
      "input.src:8:10: note: the rest of this definition is merged into 'f', the function defined before it\n"
-     "input.src:10:7: warning: variable 'x' declared twice in 'f' [-Wdeclared-twice]\n"
+     "input.src:10:7: warning: variable 'x' declared twice in 'f' [-Wvariable-declared-twice]\n"
      "  var x;\n"
      "      ^\n"
      "input.src:10:7: note: C will reject the second declaration\n"},
     LocatedCase{"DeclaredTwice", kHeader + function("  x = a;\n", "f", "a, a", "x, x"),
-     "input.src:2:20: warning: parameter 'a' declared twice in 'f' [-Wdeclared-twice]\n"
+     "input.src:2:20: warning: parameter 'a' declared twice in 'f' [-Wparameter-declared-twice]\n"
      "function f ( input a, a )\n"
      "                   ^\n"
      "input.src:2:20: note: C will reject the second declaration\n"
-     "input.src:4:7: warning: variable 'x' declared twice in 'f' [-Wdeclared-twice]\n"
+     "input.src:4:7: warning: variable 'x' declared twice in 'f' [-Wvariable-declared-twice]\n"
      "  var x, x;\n"
      "      ^\n"
      "input.src:4:7: note: C will reject the second declaration\n"},
     LocatedCase{"CNames", "main function = abs;\n" + function("  x = int;\n", "abs", "int", "x, argc"),
-     "input.src:2:10: warning: 'abs' is a C library function [-Wc-names]\n"
+     "input.src:2:10: warning: 'abs' is a C library function [-Wc-library-function]\n"
      "function abs ( input int )\n"
      "         ^~~\n"
      "input.src:2:10: note: C will reject the definition or call the library's\n"
-     "input.src:2:22: warning: 'int' is a C keyword [-Wc-names]\n"
+     "input.src:2:22: warning: 'int' is a C keyword [-Wc-keyword]\n"
      "function abs ( input int )\n"
      "                     ^~~\n"
      "input.src:2:22: note: C will reject the program\n"
-     "input.src:4:10: warning: 'argc' is a name the generated main uses [-Wc-names]\n"
+     "input.src:4:10: warning: 'argc' is a name the generated main uses [-Wc-wrapper-name]\n"
      "  var x, argc;\n"
      "         ^~~~\n"
      "input.src:4:10: note: C will reject the program or call the wrong function\n"},
     LocatedCase{"MainNeverDefined", "main function = g;\n" + function("  x = a;\n"),
-     "input.src:1:17: warning: main function 'g' is never defined [-Wmain-undefined]\n"
+     "input.src:1:17: warning: main function 'g' is never defined [-Wmain-never-defined]\n"
      "main function = g;\n"
      "                ^\n"
      "input.src:1:17: note: the generated main will do nothing\n"},

@@ -266,4 +266,44 @@ TEST(GeneratedPrograms, EveryCommentHasItsLocatedReport) {
   }
 }
 
+// The options that shape the located reports change nothing on standard
+// output or in the C program; -q only drops the comments, and -o - puts the
+// program after them.
+TEST(GeneratedPrograms, ReportOptionsLeaveTheCommentsAndTheProgramAlone) {
+  robust::Random random(kMutatedSeed + 2);
+  robust::ProgramGenerator generator(random);
+  const std::vector<std::vector<std::string>> same_everywhere = {
+      {"--locations=always"},
+      {"--locations=always", "-W", "no-uninitialized", "-W", "no-maybe-uninitialized"},
+      {"--locations=always", "--strict"},
+      {"--locations=always", "-W", "error"},
+      {"-W", "error"},
+  };
+  for (int i = 0; i < kMutatedPrograms / 5; ++i) {
+    robust::Program program = generator.program();
+    if (random.chance(75)) robust::mutate(program, random);
+    robust::Invocation how;
+    how.source = robust::join(program.tokens, random);
+    how.arguments = std::vector<std::string>{"input.src"};
+    const Outcome plain = robust::run_vostrel(VOSTREL_PROGRAM, how);
+    if (plain.exit_status == 2) continue;  // nothing written
+    for (const std::vector<std::string>& options : same_everywhere) {
+      how.arguments = options;
+      how.arguments->push_back("input.src");
+      const Outcome o = robust::run_vostrel(VOSTREL_PROGRAM, how);
+      EXPECT_EQ(o.out, plain.out) << options[0] << "\n" << shown(how.source);
+      EXPECT_EQ(o.output_c, plain.output_c) << options[0] << "\n" << shown(how.source);
+    }
+    how.arguments = std::vector<std::string>{"-q", "--locations=always", "input.src"};
+    const Outcome quiet = robust::run_vostrel(VOSTREL_PROGRAM, how);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.output_c, plain.output_c);
+    EXPECT_EQ(quiet.exit_status, plain.exit_status);
+    how.arguments = std::vector<std::string>{"-o", "-", "input.src"};
+    const Outcome piped = robust::run_vostrel(VOSTREL_PROGRAM, how);
+    EXPECT_EQ(piped.out, plain.out + plain.output_c) << shown(how.source);
+    EXPECT_EQ(piped.exit_status, plain.exit_status);
+  }
+}
+
 }  // namespace

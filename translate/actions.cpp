@@ -106,13 +106,15 @@ void check_c_name(const char* name, const SourceSpan& where) {
     case CNameKind::none:
       return;
     case CNameKind::keyword:
-      return warn_only(Warning::c_names, where, quoted(name) + " is a C keyword",
+      return warn_only(Warning::c_keyword, where, quoted(name) + " is a C keyword",
                        "C will reject the program");
     case CNameKind::wrapper_name:
-      return warn_only(Warning::c_names, where, quoted(name) + " is a name the generated main uses",
+      return warn_only(Warning::c_wrapper_name, where,
+                       quoted(name) + " is a name the generated main uses",
                        "C will reject the program or call the wrong function");
     case CNameKind::library_function:
-      return warn_only(Warning::c_names, where, quoted(name) + " is a C library function",
+      return warn_only(Warning::c_library_function, where,
+                       quoted(name) + " is a C library function",
                        "C will reject the definition or call the library's");
   }
 }
@@ -237,7 +239,7 @@ std::string dropped(std::string_view what, std::string_view name, int capacity) 
 
 void add_parameter(const char* name, const SourceSpan& where) {
   if (located.listening() && lookup_name(current(), name) == 1)
-    warn_only(Warning::declared_twice, where,
+    warn_only(Warning::parameter_declared_twice, where,
               "parameter " + quoted(name) + " declared twice in " + current_name(),
               "C will reject the second declaration");
   if (!add_param(current(), name)) {
@@ -256,7 +258,7 @@ void add_variable(const char* name, const SourceSpan& where) {
     return;
   }
   if (kind == 2)
-    warn_only(Warning::declared_twice, where,
+    warn_only(Warning::variable_declared_twice, where,
               "variable " + quoted(name) + " declared twice in " + current_name(),
               "C will reject the second declaration");
   if (!add_var(current(), name)) {
@@ -289,7 +291,8 @@ TextRecord* assignment(const char* name, const TextRecord* value, const SourceSp
 TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where) {
   repaired("Isolated expression", where, {}, "expression commented out");
   if (located.listening() && std::string_view(expr->text).find("/*") != std::string_view::npos)
-    warn_only(Warning::nested_comment, where, "isolated expression holds a repair comment",
+    warn_only(Warning::comment_in_isolated_expression, where,
+              "isolated expression holds a repair comment",
               "the comment around it ends early and C will reject the rest");
   return make_text({kIsolatedRepair, "/*", expr->text, "*/"});
 }
@@ -299,7 +302,7 @@ TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where)
 TextRecord* doubled_assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
   repaired("Invalid assignment", where, name, "'==' read as '='");
   if (located.listening() && lookup_name(current(), name) == 0)
-    warn_only(Warning::doubled_undeclared, where,
+    warn_only(Warning::doubled_assignment_undeclared, where,
               quoted(name) + " assigned with '==' stays undeclared",
               "C will reject the undeclared name");
   if (located.listening()) reads.assign(name, where);
@@ -476,7 +479,7 @@ void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
       result->text = identifier_argument(symbol(top, 1, 1).id, nullptr, at(1, 1));
       break;
     case 37:  // while_stmt -> KW_WHILE '(' expr relop expr ')' KW_DO KW_BEGIN loop_body KW_END
-      if (located.listening()) reads.loop(join(at(1, 10), at(10, 10)));
+      if (located.listening()) reads.loop(join(at(1, 10), at(10, 10)), at(8, 10));
       result->text = while_statement(symbol(top, 3, 10).text, symbol(top, 4, 10).text,
                                      symbol(top, 5, 10).text, symbol(top, 9, 10).text);
       break;
@@ -511,7 +514,7 @@ void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
 
 void check_program() {
   if (!located.listening() || function_table.is_declared(main_name)) return;
-  warn_only(Warning::main_undefined, main_name_span,
+  warn_only(Warning::main_never_defined, main_name_span,
             "main function " + quoted(main_name) + " is never defined",
             "the generated main will do nothing", main_name_line_kept ? &main_name_line : nullptr);
 }

@@ -13,7 +13,8 @@ namespace {
 
 struct Node {
   const SourceSpan* loop = nullptr;  // null for the function's own statements
-  std::vector<const void*> items;    // an Event or a Node, in the order fed
+  int64_t body_offset = 0;
+  std::vector<const void*> items;  // an Event or a Node, in the order fed
   std::vector<std::unique_ptr<Node>> children;
   std::vector<bool> is_node;
 };
@@ -42,8 +43,8 @@ void ReadBeforeSet::assign(std::string_view name, const SourceSpan& where) {
   events_.push_back({std::string(name), where, false});
 }
 
-void ReadBeforeSet::loop(const SourceSpan& whole) {
-  loops_.push_back(whole);
+void ReadBeforeSet::loop(const SourceSpan& whole, const SourceSpan& body) {
+  loops_.push_back({whole, body.offset});
 }
 
 namespace {
@@ -64,24 +65,29 @@ struct Walk {
     }
   }
 
-  void check(const Event& event, const State& state) {
+  // `first_test` holds what was possibly assigned before the loop whose
+  // condition this read is in; null elsewhere.
+  void check(const Event& event, const State& state, const std::set<std::string>* first_test) {
     if (state.sure.contains(event.name) || reported.contains(event.name)) return;
     reported.insert(event.name);
-    findings.push_back({event.name, event.where, !state.possible.contains(event.name)});
+    const std::set<std::string>& possible = first_test != nullptr ? *first_test : state.possible;
+    findings.push_back({event.name, event.where, !possible.contains(event.name)});
   }
 
-  void run(const Node& node, State& state) {
+  void run(const Node& node, State& state, const std::set<std::string>* before = nullptr) {
     for (size_t k = 0; k < node.items.size(); ++k) {
       if (node.is_node[k]) {
         const Node& loop = *static_cast<const Node*>(node.items[k]);
+        const std::set<std::string> entry = state.possible;
         assigned_inside(loop, state.possible);
         State pass = state;
-        run(loop, pass);
+        run(loop, pass, &entry);
         continue;
       }
       const auto& event = *static_cast<const Event*>(node.items[k]);
       if (event.is_read) {
-        check(event, state);
+        const bool in_condition = node.loop != nullptr && event.where.offset < node.body_offset;
+        check(event, state, in_condition ? before : nullptr);
       } else {
         state.sure.insert(event.name);
         state.possible.insert(event.name);
@@ -94,25 +100,27 @@ struct Walk {
 
 std::vector<ReadBeforeSet::Finding> ReadBeforeSet::findings() const {
   // Outer loops first, so a loop opens before the loops inside it.
-  std::vector<const SourceSpan*> loops;
-  for (const SourceSpan& loop : loops_) loops.push_back(&loop);
-  std::sort(loops.begin(), loops.end(), [](const SourceSpan* a, const SourceSpan* b) {
-    return a->offset != b->offset ? a->offset < b->offset : a->end_offset > b->end_offset;
+  std::vector<const Loop*> loops;
+  for (const Loop& loop : loops_) loops.push_back(&loop);
+  std::sort(loops.begin(), loops.end(), [](const Loop* a, const Loop* b) {
+    return a->whole.offset != b->whole.offset ? a->whole.offset < b->whole.offset
+                                              : a->whole.end_offset > b->whole.end_offset;
   });
 
   Node root;
   std::vector<Node*> open{&root};
   for (const Event& event : events_) {
     while (open.size() > 1 && !inside(*open.back()->loop, event.where)) open.pop_back();
-    for (const SourceSpan* loop : loops) {
-      if (!inside(*loop, event.where)) continue;
+    for (const Loop* loop : loops) {
+      if (!inside(loop->whole, event.where)) continue;
       bool is_open = false;
-      for (const Node* node : open) is_open = is_open || node->loop == loop;
+      for (const Node* node : open) is_open = is_open || node->loop == &loop->whole;
       if (is_open) continue;
       Node* parent = open.back();
       parent->children.push_back(std::make_unique<Node>());
       Node* child = parent->children.back().get();
-      child->loop = loop;
+      child->loop = &loop->whole;
+      child->body_offset = loop->body_offset;
       parent->items.push_back(child);
       parent->is_node.push_back(true);
       open.push_back(child);

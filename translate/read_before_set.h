@@ -12,7 +12,9 @@
 // or not at all. A loop's condition and body are entered with everything the
 // body assigns counted as possible (a second pass sees the first pass's
 // assignments) and nothing of it as sure (there may be no pass), and the
-// code after the loop sees the same.
+// code after the loop sees the same. The condition's first test, though,
+// always runs, and sees only what came before the loop: a name nothing
+// assigned before it is surely read unassigned there.
 #pragma once
 
 #include <string>
@@ -33,7 +35,9 @@ class ReadBeforeSet {
   void clear();
   void read(std::string_view name, const SourceSpan& where);
   void assign(std::string_view name, const SourceSpan& where);
-  void loop(const SourceSpan& whole);
+  // `body` starts at the loop's `begin`: what stands before it is the
+  // condition, which runs at least once.
+  void loop(const SourceSpan& whole, const SourceSpan& body);
 
   // For each variable, its first read, in the order fed, that an assignment
   // does not reach on every path.
@@ -46,5 +50,9 @@ class ReadBeforeSet {
     bool is_read;
   };
   std::vector<Event> events_;
-  std::vector<SourceSpan> loops_;
+  struct Loop {
+    SourceSpan whole;
+    int64_t body_offset;
+  };
+  std::vector<Loop> loops_;
 };
