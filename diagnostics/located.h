@@ -17,7 +17,7 @@
 
 #include "diagnostics/position.h"
 
-enum class Severity : uint8_t { error, warning, note };
+using vostrel::Severity;
 
 // A diagnostic as data, for callers that show it themselves.
 struct LocatedRecord {
