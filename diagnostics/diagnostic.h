@@ -4,8 +4,11 @@
 // trace's line and the machine-readable forms are all views of it.
 //
 // The header needs nothing but the standard library: it is installed with
-// the package as <vostrel/diagnostic.h> and read by the public API.
-#pragma once
+// the package as <vostrel/diagnostic.h> and read by the public API. The copy
+// and this file are one header to the compiler: an include guard, not
+// #pragma once, which would take them for two.
+#ifndef VOSTREL_DIAGNOSTIC_H
+#define VOSTREL_DIAGNOSTIC_H
 
 #include <array>
 #include <cstdint>
@@ -146,3 +149,5 @@ struct Diagnostic {
 };
 
 }  // namespace vostrel
+
+#endif  // VOSTREL_DIAGNOSTIC_H
