@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-LocatedChannel located;
+namespace vostrel {
 
 namespace {
 
@@ -38,8 +38,10 @@ Colors colors_for(bool color, Severity severity) {
   return {"\033[01m", tone, "\033[01;32m", "\033[0m"};
 }
 
-void add_head(std::string& out, const LocatedChannel& channel, Severity severity,
-              const SourceSpan& where, std::string_view message) {
+}  // namespace
+
+void append_head(std::string& out, const LocatedStyle& channel, Severity severity,
+                 const SourceSpan& where, std::string_view message) {
   Colors c = colors_for(channel.color, severity);
   char place[64];
   std::snprintf(place, sizeof place, ":%d:%d:", where.line, where.column);
@@ -50,13 +52,8 @@ void add_head(std::string& out, const LocatedChannel& channel, Severity severity
 
 // The source line, then '^' under the first byte of the span and '~' under
 // the rest of it on that line; then the fix-it, if any, from the caret on.
-void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan& where,
-               const std::string* given, std::string_view fixit = {}) {
-  std::string line;
-  if (given != nullptr)
-    line = *given;
-  else if (channel.quote_line == nullptr || !channel.quote_line(where, line))
-    return;
+void append_quote(std::string& out, const LocatedStyle& channel, const SourceSpan& where,
+                  const std::string& line, std::string_view fixit) {
   out.append(line).append("\n");
   auto before = static_cast<size_t>(where.column - 1);
   std::string indent;
@@ -70,65 +67,11 @@ void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan
   if (!fixit.empty()) out.append(indent).append(c.caret).append(fixit).append(c.reset).append("\n");
 }
 
-// A note at the diagnostic's own place without a fix-it needs no second
-// copy of the line.
-void add_note(std::string& out, const LocatedChannel& channel, const LocatedNote& note,
-              const SourceSpan& diagnostic) {
-  add_head(out, channel, Severity::note, note.where, note.message);
-  if (note.fixit.empty() && note.where.offset == diagnostic.offset) return;
-  add_quote(out, channel, note.where, note.line_kept ? &note.line : nullptr, note.fixit);
-}
-
-}  // namespace
-
-// Standard error is unbuffered: each diagnostic is put together first and
-// written at once, one system call however many lines it has.
-void LocatedChannel::report(Severity severity, const SourceSpan& where, std::string_view message,
-                            std::string_view note, const std::string* line) {
-  if (record != nullptr) record({where, severity, message, note});
-  if (!enabled) return;
-  std::string out;
-  add_head(out, *this, severity, where, message);
-  add_quote(out, *this, where, line);
-  if (!note.empty()) add_head(out, *this, Severity::note, where, note);
-  std::fwrite(out.data(), 1, out.size(), stderr);
-}
-
-void LocatedChannel::report(const LocatedReport& r, std::string_view name) {
-  if (record != nullptr) record({r.where, r.severity, r.message, r.note, r.notes, r.fixit, name});
-  if (!enabled) return;
-  std::string out;
-  add_head(out, *this, r.severity, r.where, r.message);
-  add_quote(out, *this, r.where, r.line, r.fixit);
-  if (!r.note.empty()) add_head(out, *this, Severity::note, r.where, r.note);
-  for (const LocatedNote& note : r.notes) add_note(out, *this, note, r.where);
-  std::fwrite(out.data(), 1, out.size(), stderr);
-}
-
-void LocatedChannel::warn(Warning warning, LocatedReport r) {
-  if (!warnings.enabled(warning)) return;
-  const std::string name(warning_name(warning));
-  if (warnings.as_errors) {
-    r.severity = Severity::error;
-    r.message += " [-Werror=" + name + "]";
-    ++promoted;
-  } else {
-    r.severity = Severity::warning;
-    r.message += " [-W" + name + "]";
-  }
-  report(r, name);
-}
-
-void LocatedChannel::repair(LocatedReport r) {
-  if (!warnings.strict) return report(r);
-  r.severity = Severity::error;
-  r.message += " [--strict]";
-  report(r, "--strict");
-}
-
 std::string quoted(std::string_view name) {
   std::string text = "'";
   text += name;
   text += '\'';
   return text;
 }
+
+}  // namespace vostrel

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "diagnostics/fatal.h"
 
@@ -163,10 +164,28 @@ void apply_graph(Options& options, const char* kind) {
                 "' for '--graph'\nValid arguments are: 'scanner', 'parser', 'tree'");
 }
 
+// NAME, no-NAME, error or no-error; a later one overrides an earlier one.
+bool apply_warning_name(Options& options, std::string_view argument) {
+  const bool off = argument.starts_with("no-");
+  if (off) argument.remove_prefix(3);
+  if (argument == "error") {
+    options.warnings_as_errors = !off;
+    return true;
+  }
+  for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds) {
+    if (!vostrel::is_named_warning(row.kind) || row.id != argument) continue;
+    std::erase(options.warnings_off, row.kind);
+    if (off) options.warnings_off.push_back(row.kind);
+    return true;
+  }
+  return false;
+}
+
 void apply_warning(Options& options, const char* argument) {
-  if (options.warnings.apply(argument)) return;
+  if (apply_warning_name(options, argument)) return;
   std::string valid;
-  for (std::string_view name : kWarningNames) valid += ", '" + std::string(name) + "'";
+  for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds)
+    if (vostrel::is_named_warning(row.kind)) valid += ", '" + std::string(row.id) + "'";
   usage_error(std::string("unknown warning '") + argument +
               "' for '-W'\nValid arguments are: 'error'" + valid + ", each also as no-NAME");
 }

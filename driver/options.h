@@ -3,7 +3,9 @@
 // the options, a lone `-` names standard input).
 #pragma once
 
-#include "diagnostics/warning_names.h"
+#include <vector>
+
+#include "vostrel/diagnostic.h"
 
 // What the run is for: a translation, or one of the texts about vostrel:
 // the usage, the version, the report of its automata (--report) or a graph
@@ -25,7 +27,9 @@ struct Options {
   bool trace = false;                // each step of the parse on standard error
   bool tree_graph = false;           // the parse tree, as a graph, on standard output
   bool quiet = false;                // no comments on standard output
-  WarningPolicy warnings;            // -W: which located-only warnings, as errors or not
+  // -W: the named warnings turned off, and whether the others are errors.
+  std::vector<vostrel::DiagnosticKind> warnings_off;
+  bool warnings_as_errors = false;
 };
 
 // Reads the options and the operand; any request but a translation ends

@@ -4,33 +4,27 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/channel.h"
-#include "diagnostics/located.h"
+#include "diagnostics/report.h"
 #include "parser/expected_tokens.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 #include "translate/suggestions.h"
+#include "translate/translation.h"
 
 namespace {
+
+using vostrel::Diagnostic;
+using vostrel::DiagnosticKind;
+using vostrel::quoted;
+using vostrel::Severity;
 
 using expected_tokens::terminal_text;
 
 // More alternatives than this make a list nobody reads.
 constexpr size_t kMostAlternatives = 4;
 
-// A byte that cannot be shown as it is is named by its value.
-std::string byte_text(unsigned char byte) {
-  char text[16];
-  std::snprintf(text, sizeof text, "byte 0x%02X", byte);
-  return text;
-}
-
-std::string token_text(const SyntaxError& error) {
-  if (error.terminal == grammar::end_of_input) return "end of input";
-  std::string_view text(yytext, static_cast<size_t>(yyleng));
-  if (text.size() == 1 && (text[0] < ' ' || text[0] > '~'))
-    return byte_text(static_cast<unsigned char>(text[0]));
-  return quoted(text);
+std::string_view token_of(const Translation& t) {
+  return {t.scanner.text, static_cast<size_t>(t.scanner.leng)};
 }
 
 // The list of alternatives, the end of input last.
@@ -42,14 +36,13 @@ std::vector<int> alternatives(const SyntaxError& error) {
   return all;
 }
 
-std::string expected_message(const std::vector<int>& expected, const SyntaxError& error) {
-  std::string text = "parse error: expected ";
+std::string expected_text(const std::vector<int>& expected) {
+  std::string text;
   for (size_t k = 0; k < expected.size(); ++k) {
     if (k > 0) text += " or ";
     text += terminal_text(expected[k]);
   }
-  const std::string token = token_text(error);
-  return text + (error.terminal == grammar::end_of_input ? " at " : " before ") + token;
+  return text;
 }
 
 // How a keyword or a punctuation mark is written; empty for a name, a
@@ -100,70 +93,75 @@ bool find_misspelt_name(const SyntaxError& error, Misspelt& found) {
   return any;
 }
 
-LocatedNote did_you_mean(const SourceSpan& where, const std::string& keyword) {
-  return {where, "did you mean " + quoted(keyword) + "?", keyword, {}, false};
+void did_you_mean(Diagnostic& d, const SourceSpan& where, const std::string& keyword) {
+  d.notes.push_back({"did you mean " + quoted(keyword) + "?", where});
+  d.fixes.push_back({where, keyword});
 }
 
 // The keyword expected here that the token, a name, resembles; empty when
 // there is none.
-std::string token_meant(const SyntaxError& error, const std::vector<int>& expected) {
+std::string token_meant(const Translation& t, const SyntaxError& error,
+                        const std::vector<int>& expected) {
   if (error.terminal != grammar::id) return {};
   std::vector<std::string> keywords;
   for (int t : expected)
     if (is_keyword(t)) keywords.push_back(spelling(t));
-  return suggestions::closest(std::string_view(yytext, static_cast<size_t>(yyleng)), keywords);
+  return suggestions::closest(token_of(t), keywords);
 }
 
 // The notes on names: the token itself when it is a name that resembles a
 // keyword expected here, else a name read before it.
-void add_name_notes(const SyntaxError& error, const std::string& token_keyword,
-                    LocatedReport& report) {
-  if (!token_keyword.empty()) {
-    report.notes.push_back(did_you_mean(error.where, token_keyword));
-    return;
-  }
+void add_name_notes(const SyntaxError& error, const std::string& token_keyword, Diagnostic& d) {
+  if (!token_keyword.empty()) return did_you_mean(d, error.where, token_keyword);
   Misspelt misspelt;
-  if (find_misspelt_name(error, misspelt))
-    report.notes.push_back(did_you_mean(misspelt.where, misspelt.keyword));
+  if (find_misspelt_name(error, misspelt)) did_you_mean(d, misspelt.where, misspelt.keyword);
 }
 
 }  // namespace
 
-void report_syntax_error(const SyntaxError& error) {
-  yyerror("parse error");
+void report_syntax_error(Translation& t, const SyntaxError& error) {
+  const bool at_end = error.terminal == grammar::end_of_input;
   const std::vector<int> expected = alternatives(error);
-  const std::string token_keyword = token_meant(error, expected);
-  LocatedReport report;
-  report.severity = Severity::error;
-  report.where = error.where;
-  if (expected.empty() || expected.size() > kMostAlternatives) {
-    report.message = "parse error: unexpected " + token_text(error);
-  } else {
-    report.message = expected_message(expected, error);
+  const std::string token_keyword = token_meant(t, error, expected);
+  Diagnostic d{DiagnosticKind::syntax_error,
+               Severity::error,
+               "parse error",
+               at_end ? std::string() : std::string(token_of(t)),
+               error.where,
+               {},
+               {}};
+  if (!expected.empty() && expected.size() <= kMostAlternatives) {
+    d.expected = expected_text(expected);
     // What is missing belongs right after the token before, as a ';' does;
     // a misspelling of it is where it stands.
     if (expected_tokens::closes_construct(expected.front()) && error.spans.size() > 1 &&
         token_keyword.empty()) {
-      report.where = end_of(error.spans.back());
-      if (expected.size() == 1) report.fixit = spelling(expected.front());
+      d.span = end_of(error.spans.back());
+      if (expected.size() == 1) d.fixes.push_back({d.span, spelling(expected.front())});
     }
   }
-  add_name_notes(error, token_keyword, report);
-  located.report(report);
+  add_name_notes(error, token_keyword, d);
+  t.reporter.report(std::move(d));
 }
 
-void report_end_byte() {
-  const auto byte = static_cast<unsigned char>(yytext[0]);
-  const int64_t after = scanner.bytes_after(yylloc);
+void report_end_byte(Translation& t) {
+  const SourceSpan where = t.scanner.location;
+  const std::string token(token_of(t));
+  const auto byte = static_cast<unsigned char>(token.empty() ? 0 : token[0]);
+  const int64_t after = t.scanner.bytes_after(where);
   if (after == 0) return;
   std::string rest = after < 0    ? "the bytes after it are not read"
                      : after == 1 ? "the 1 byte after it is not read"
                                   : "the " + std::to_string(after) + " bytes after it are not read";
-  LocatedReport report;
-  report.where = yylloc;
-  report.message = byte_text(byte) + " ends the source here; " + rest;
-  report.note = byte == 0 ? "a NUL byte is read as the end of the source"
-                          : "a byte above 127 is read as the end of the source; names and "
-                            "keywords are ASCII letters and digits";
-  located.warn(Warning::end_byte, std::move(report));
+  std::string note = byte == 0 ? "a NUL byte is read as the end of the source"
+                               : "a byte above 127 is read as the end of the source; names and "
+                                 "keywords are ASCII letters and digits";
+  t.reporter.report(Diagnostic{DiagnosticKind::end_byte,
+                               Severity::warning,
+                               vostrel::token_text(std::string(1, static_cast<char>(byte))) +
+                                   " ends the source here; " + rest,
+                               {},
+                               where,
+                               {{std::move(note), where}},
+                               {}});
 }

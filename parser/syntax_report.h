@@ -8,8 +8,10 @@
 
 #include "parser/engine.h"
 
-void report_syntax_error(const SyntaxError& error);
+struct Translation;
+
+void report_syntax_error(Translation& t, const SyntaxError& error);
 
 // A byte that ends the source while bytes follow it (a NUL, or a byte above
 // 127): the located warning that says so, at the byte.
-void report_end_byte();
+void report_end_byte(Translation& t);

@@ -13,6 +13,7 @@ int64_t Scanner::bytes_after(const SourceSpan& span) {
   const int64_t index = span.end_offset - lines.base;
   if (index >= 0 && index < buffer.length) count = buffer.length - index;
   if (buffer.input_ended) return count;
+  if (buffer.stream == nullptr) return count + static_cast<int64_t>(buffer.memory_left);
   if (buffer.interactive) return -1;
   char block[8192];
   size_t got;

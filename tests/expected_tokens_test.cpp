@@ -52,7 +52,7 @@ struct Script {
     return code;
   }
   static void reduce(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*) {}
-  static void report(void*, const char*, const SourceSpan&) {}
+  static void report(void*, int, const SourceSpan&) {}
   static void explain(void* context, const SyntaxError& error) {
     auto* s = static_cast<Script*>(context);
     s->explained = true;

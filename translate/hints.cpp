@@ -4,12 +4,20 @@
 
 namespace {
 
+using vostrel::quoted;
+
 std::string did_you_mean(const std::string& name) {
   return "did you mean " + quoted(name) + "?";
 }
 
 std::string parameters(int count) {
   return std::to_string(count) + (count == 1 ? " parameter" : " parameters");
+}
+
+// The note, with the name meant as the fix-it at the same place.
+void add_did_you_mean(vostrel::Diagnostic& d, const SourceSpan& where, const std::string& meant) {
+  d.notes.push_back({did_you_mean(meant), where});
+  d.fixes.push_back({where, meant});
 }
 
 }  // namespace
@@ -30,34 +38,32 @@ std::string Hints::place_of(int index) const {
 }
 
 void Hints::similar_name(const FunctionTable& table, int function, const char* name,
-                         const SourceSpan& where, std::vector<LocatedNote>& notes) const {
+                         const SourceSpan& where, vostrel::Diagnostic& d) const {
   const FunctionRecord& record = table.records[function];
   std::vector<std::string> in_scope;
   for (int k = record.param_count - 1; k >= 0; --k) in_scope.emplace_back(record.params[k]);
   for (int k = record.var_count - 1; k >= 0; --k) in_scope.emplace_back(record.vars[k]);
   const std::string meant = suggestions::closest(name, in_scope);
-  if (!meant.empty()) notes.push_back({where, did_you_mean(meant), meant, {}, false});
+  if (!meant.empty()) add_did_you_mean(d, where, meant);
 }
 
 void Hints::unmatched_call(const FunctionTable& table, const char* name, int arguments,
                            const SourceSpan& where, const std::string* line,
-                           std::vector<LocatedNote>& notes) {
+                           vostrel::Diagnostic& d) {
   std::vector<std::string> same_count;
   for (int k = 0; k < table.function_count; ++k) {
     const FunctionRecord& record = table.records[k];
     if (std::string_view(record.name) == name) {
-      notes.push_back({where,
-                       quoted(name) + " takes " + parameters(record.param_count) + " (defined at " +
-                           place_of(k) + "); this call passes " + std::to_string(arguments),
-                       {},
-                       {},
-                       false});
+      d.notes.push_back({quoted(name) + " takes " + parameters(record.param_count) +
+                             " (defined at " + place_of(k) + "); this call passes " +
+                             std::to_string(arguments),
+                         where});
       return;
     }
     if (record.param_count == arguments) same_count.emplace_back(record.name);
   }
   const std::string meant = suggestions::closest(name, same_count);
-  if (!meant.empty()) notes.push_back({where, did_you_mean(meant), meant, {}, false});
+  if (!meant.empty()) add_did_you_mean(d, where, meant);
   early_calls_.push_back({name, where, line != nullptr ? *line : std::string(), line != nullptr});
 }
 
@@ -71,7 +77,7 @@ std::vector<Hints::EarlyCall> Hints::take_calls_of(const char* name) {
   return calls;
 }
 
-std::string Hints::defined_after(const char* name, const SourceSpan& where) {
+std::string Hints::defined_after(std::string_view name, const SourceSpan& where) {
   return quoted(name) + " is defined at " + line_and_column(where) +
          ", after this call; a function can call only functions defined before it (and itself)";
 }

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "diagnostics/located.h"
+#include "diagnostics/diagnostic.h"
+#include "diagnostics/position.h"
 #include "translate/function_table.h"
 
 class Hints {
@@ -18,18 +20,18 @@ class Hints {
   // Where the function of record `index` is defined (its name).
   void defined(int index, const SourceSpan& where);
 
-  // "did you mean 'x'?" for a name that is neither a parameter nor a
-  // variable of `function`, when one of those resembles it.
+  // "did you mean 'x'?", a note of `d` with its fix-it, for a name that
+  // is neither a parameter nor a variable of `function`, when one of those
+  // resembles it.
   void similar_name(const FunctionTable& table, int function, const char* name,
-                    const SourceSpan& where, std::vector<LocatedNote>& notes) const;
+                    const SourceSpan& where, vostrel::Diagnostic& d) const;
 
-  // The notes of a call that matched no function: another function of this
-  // name and its parameter count, or one of this parameter count that the
-  // name resembles. A name no function has yet is kept, with the call's
+  // The notes of `d`, a call that matched no function: another function
+  // of this name and its parameter count, or one of this parameter count
+  // that the name resembles. A name no function has yet is kept, with the call's
   // line, for `calls_before`.
   void unmatched_call(const FunctionTable& table, const char* name, int arguments,
-                      const SourceSpan& where, const std::string* line,
-                      std::vector<LocatedNote>& notes);
+                      const SourceSpan& where, const std::string* line, vostrel::Diagnostic& d);
 
   struct EarlyCall {
     std::string name;
@@ -41,7 +43,7 @@ class Hints {
   // the order of the calls; they are forgotten.
   std::vector<EarlyCall> take_calls_of(const char* name);
   // The note such a call gets, the function being defined at `where`.
-  static std::string defined_after(const char* name, const SourceSpan& where);
+  static std::string defined_after(std::string_view name, const SourceSpan& where);
 
  private:
   std::vector<SourceSpan> places_;

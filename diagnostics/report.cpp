@@ -1,0 +1,137 @@
+// Standard error is unbuffered: each located report is put together first
+// and written at once, one system call however many lines it has.
+#include "diagnostics/report.h"
+
+#include <utility>
+
+namespace vostrel {
+
+void TextSink::write(std::string_view bytes) {
+  if (discard) return;
+  if (stream != nullptr)
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  else
+    text.append(bytes);
+}
+
+std::string token_text(std::string_view token) {
+  if (token.size() != 1 || (token[0] >= ' ' && token[0] <= '~')) return quoted(token);
+  char text[16];
+  std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned char>(token[0]));
+  return text;
+}
+
+std::string located_message(const Diagnostic& d) {
+  // A syntax error's caret may stand after the token before the one it
+  // names; the name alone tells the end of input.
+  const bool at_end =
+      d.kind == DiagnosticKind::syntax_error ? d.name.empty() : d.span.end_offset == d.span.offset;
+  const std::string token = at_end ? "end of input" : token_text(d.name);
+  switch (d.kind) {
+    case DiagnosticKind::syntax_error:
+      if (!d.expected.empty())
+        return d.message + ": expected " + d.expected + (at_end ? " at " : " before ") + token;
+      return d.message + ": unexpected " + token;
+    case DiagnosticKind::stack_overflow:
+      return d.message + ": nesting too deep at " + token;
+    default:
+      break;
+  }
+  if (!kind_row(d.kind).commented || d.name.empty()) return d.message;
+  return d.message + (d.message.ends_with('.') ? " " : ": ") + quoted(d.name);
+}
+
+namespace {
+
+bool same_span(const SourceSpan& a, const SourceSpan& b) {
+  return a.offset == b.offset && a.end_offset == b.end_offset;
+}
+
+// A fix-it shows under the last note at its place ("did you mean"), else
+// under the report's own caret: `note` is the index of a note, -1 for the
+// report's own.
+std::string_view fix_under(const Diagnostic& d, int note) {
+  for (const FixIt& fix : d.fixes) {
+    int owner = -1;
+    for (size_t k = 0; k < d.notes.size(); ++k)
+      if (same_span(d.notes[k].span, fix.span)) owner = static_cast<int>(k);
+    const SourceSpan& at = note < 0 ? d.span : d.notes[static_cast<size_t>(note)].span;
+    if (owner == note && same_span(at, fix.span)) return fix.replacement;
+  }
+  return {};
+}
+
+}  // namespace
+
+// A named warning that -W turned off is not reported at all; one made an
+// error, or a repair under --strict, says so after its message, as gcc marks
+// what -Werror turned into errors.
+std::string Reporter::mark(Diagnostic& d) {
+  const DiagnosticKindRow& row = kind_row(d.kind);
+  if (is_named_warning(d.kind)) {
+    if (!warnings_as_errors) return " [-W" + std::string(row.id) + "]";
+    d.severity = Severity::error;
+    ++promoted;
+    return " [-Werror=" + std::string(row.id) + "]";
+  }
+  if (!strict || !row.commented || row.severity != Severity::warning) return {};
+  d.severity = Severity::error;
+  return " [--strict]";
+}
+
+// Every note has its head line; one at another place than the report, or
+// with a fix-it, quotes its line too.
+void Reporter::write_located(const Diagnostic& d, std::string_view mark, const std::string* line) {
+  std::string quoted_line;
+  if (line == nullptr && quote_line != nullptr && quote_line(source, d.span, quoted_line))
+    line = &quoted_line;
+  std::string out;
+  append_head(out, style, d.severity, d.span, located_message(d) + std::string(mark));
+  if (line != nullptr) append_quote(out, style, d.span, *line, fix_under(d, -1));
+  for (size_t k = 0; k < d.notes.size(); ++k) {
+    const Note& note = d.notes[k];
+    append_head(out, style, Severity::note, note.span, note.message);
+    const std::string_view fix = fix_under(d, static_cast<int>(k));
+    if (fix.empty() && note.span.offset == d.span.offset) continue;
+    std::string note_line;
+    if (quote_line != nullptr && quote_line(source, note.span, note_line))
+      append_quote(out, style, note.span, note_line, fix);
+  }
+  errors.write(out);
+}
+
+void Reporter::report(Diagnostic d, const std::string* line) {
+  if (stopped) return;
+  if (is_named_warning(d.kind) && !warning_on(d.kind)) return;
+  const std::string marked = mark(d);
+  if (kind_row(d.kind).commented) {
+    ++commented;
+    comments.write("/*");
+    comments.write(d.message);
+    comments.write("\n\t\t*/");
+    if (listener != nullptr) listener->diagnostic(d);
+  }
+  if (located) write_located(d, marked, line);
+  if (keep_all || kind_row(d.kind).fatal) diagnostics.push_back(std::move(d));
+}
+
+void Reporter::fail(DiagnosticKind kind, std::string_view message) {
+  if (stopped) return;
+  const SourceSpan* at = in_construct ? &construct : token;
+  Diagnostic d{kind, Severity::error, std::string(message), {}, at ? *at : kStartOfSource, {}, {}};
+  if (at == nullptr) {
+    diagnostics.push_back(std::move(d));
+  } else {
+    report(std::move(d));
+  }
+  stopped = true;
+}
+
+const std::string& Reporter::failure() const {
+  static const std::string kNone;
+  for (auto d = diagnostics.rbegin(); d != diagnostics.rend(); ++d)
+    if (kind_row(d->kind).fatal) return d->message;
+  return kNone;
+}
+
+}  // namespace vostrel
