@@ -36,6 +36,7 @@ using block_skip::skip_whitespace;
 using block_skip::SkippedNewlines;
 
 constexpr int kEndOfInput = 0;  // what next_match returns instead of a rule
+constexpr int kShortRun = 8;
 constexpr const char* kNoActionFound = "fatal flex scanner internal error--no action found";
 constexpr const char* kIdentifierTooLong =
     "translation limit exceeded: identifier longer than 107 bytes";
@@ -128,9 +129,14 @@ int Scanner::step_over_whitespace(int32_t& position) {
   const auto* storage = reinterpret_cast<const unsigned char*>(current_buffer->storage);
   const unsigned char* p = storage + scan_position;
   if (!in_run(kWhitespaceRun.classes, *p)) return kStartState;
+  // Most runs between tokens are a blank or a line's indentation: a few bytes
+  // one at a time cost less than a call; longer runs go to the block skip.
   SkippedNewlines newlines;
-  const unsigned char* end =
-      skip_whitespace(block_width, p, storage + current_buffer->length, newlines);
+  const unsigned char* end = p;
+  for (; end - p < kShortRun && in_run(kWhitespaceRun.classes, *end); ++end)
+    if (*end == '\n') ++newlines.count, newlines.last = end;
+  if (end - p == kShortRun)
+    end = skip_whitespace(block_width, end, storage + current_buffer->length, newlines);
   position = static_cast<int32_t>(end - storage);
   lines.skipped(current_buffer->storage, scan_position, position, newlines.count,
                 reinterpret_cast<const char*>(newlines.last));
