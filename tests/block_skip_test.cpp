@@ -76,8 +76,9 @@ class BlockSkip : public testing::TestWithParam<BlockWidth> {
 };
 
 // Each run sits at every offset from a block's start, and is followed by a
-// byte outside it or by the end of the bytes; the bytes are allocated to the
-// exact size, so a read past the end is an overflow.
+// byte outside it and more of the run's bytes, newlines among them, which
+// must not be counted; or by the end of the bytes, which are allocated to the
+// exact size, so that a read past the end is an overflow.
 TEST_P(BlockSkip, EndsWhereTheAutomatonLeavesTheRun) {
   Random random{7};
   for (int state : looping_states()) {
@@ -88,9 +89,10 @@ TEST_P(BlockSkip, EndsWhereTheAutomatonLeavesTheRun) {
     for (int length : kRunLengths)
       for (size_t offset : {0, 1, 5, 16, 31})
         for (bool at_end : {false, true}) {
-          std::vector<unsigned char> bytes(offset + static_cast<size_t>(length) + !at_end);
+          size_t stop = offset + static_cast<size_t>(length);
+          std::vector<unsigned char> bytes(stop + (at_end ? 0 : 40));
           for (auto& b : bytes) b = inside[random.below(inside.size())];
-          if (!at_end) bytes.back() = outside[random.below(outside.size())];
+          if (!at_end) bytes[stop] = outside[random.below(outside.size())];
           Skipped expected = by_bytes(classes, bytes, offset);
           const unsigned char* end = bytes.data() + bytes.size();
           Skipped got;
