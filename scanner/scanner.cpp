@@ -101,8 +101,9 @@ int Scanner::lex() {
     if (rule < 1 || rule > kTokenRuleCount)
       return fail(DiagnosticKind::scanner_failure, kNoActionFound);
     const TokenRule& matched = kTokenRules[rule - 1];
-    if (matched.action == RuleAction::skip) continue;
-    location = lines.span(current_buffer->storage, match_start, leng);
+    // Whitespace is dropped before it is located: only tokens are.
+    if (matched.action != RuleAction::skip)
+      location = lines.span(current_buffer->storage, match_start, leng);
     switch (matched.action) {
       case RuleAction::skip:  // whitespace
         continue;
