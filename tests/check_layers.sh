@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own. The
-# layers, lowest first: diagnostics <- scanner <- translate <- parser <- driver.
+# layers, lowest first: diagnostics <- scanner <- translate <- parser <- the
+# public library (include/vostrel/ and library/) <- the front ends (driver/,
+# lsp/), which include nothing of each other.
 # A folder may include its own headers and those of the folders to its left.
 set -u
 root=${1:-$(dirname "$0")/..}
-layers=(diagnostics scanner translate parser driver)
+layers=(diagnostics scanner translate parser include library driver lsp)
 rank() {
   local i
+  # The public headers are included as "vostrel/...", and they are one layer
+  # with their sources in library/; the front ends share a rank.
+  case $1 in vostrel | include) set -- library ;; lsp) set -- driver ;; esac
   for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
   echo -1
 }
@@ -17,7 +22,7 @@ for folder in "${layers[@]}"; do
     while IFS= read -r included; do
       target=${included%%/*}
       to=$(rank "$target")
-      if ((to > own)); then
+      if ((to > own)) || { [[ $folder != "$target" ]] && [[ $target == driver || $target == lsp ]]; }; then
         echo "${file#"$root"/}: includes \"$included\": $folder may not include $target"
         status=1
       fi
