@@ -9,11 +9,6 @@ namespace vostrel {
 
 namespace {
 
-// The bytes of `text` up to the next NUL: the automaton's matcher never sees one.
-std::string_view up_to_nul(std::string_view text) {
-  return text.substr(0, std::min(text.size(), text.find('\0')));
-}
-
 void advance(SourceSpan& at, char byte) {
   ++at.offset;
   if (byte == '\n') {
@@ -37,12 +32,15 @@ SourceToken end_token(const SourceSpan& at, std::string_view text) {
 std::vector<SourceToken> scan_tokens(std::string_view source) {
   std::vector<SourceToken> tokens;
   SourceSpan at = kStartOfSource;
+  // The automaton's matcher never sees a NUL: it reads up to the first one.
+  const std::string_view matched = source.substr(0, source.find('\0'));
   for (;;) {
     const std::string_view rest = source.substr(static_cast<size_t>(at.offset));
     if (rest.empty()) break;
     // A NUL byte is the end of input: the engine takes every code of 0 or less so.
     if (rest[0] == '\0') return tokens.push_back(end_token(at, rest.substr(0, 1))), tokens;
-    const PrefixMatch match = match_prefix(kTokenAutomaton, up_to_nul(rest));
+    const PrefixMatch match =
+        match_prefix(kTokenAutomaton, matched.substr(static_cast<size_t>(at.offset)));
     const TokenRule& rule = kTokenRules[match.rule - 1];
     const std::string_view text = rest.substr(0, static_cast<size_t>(match.length));
     if (rule.action == RuleAction::skip) {
