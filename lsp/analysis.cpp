@@ -13,6 +13,11 @@ struct Walk {
   int current = -1;
   Phase phase = Phase::none;
   int loop_depth = 0;
+  size_t statement_start = 0;
+  std::vector<size_t> listed;  // the names of the list being read
+  // An assignment's target is looked up once its value has been read, as
+  // the assignment is reduced after its expression.
+  std::optional<size_t> target;
   size_t stop;  // the token the parse stopped at: nothing from it on is translated
 
   const vostrel::SourceToken& token(size_t i) const { return a.tokens[i]; }
@@ -30,10 +35,16 @@ struct Walk {
     a.use_of[i] = use;
   }
 
-  void problem(size_t i, const char* code, const std::string& note, int symbol) {
-    if (i >= stop) return;
-    const std::string message = std::string(code) + ": " + quoted(token(i).text);
-    a.problems.push_back({Severity::warning, code, message, note, token(i).span, symbol});
+  // A repair reported at a name: "COMMENT: 'name'", as the located report words it.
+  void problem(size_t i, const char* kind, const char* comment, const std::string& note,
+               int symbol) {
+    report(kind, std::string(comment) + ": " + quoted(token(i).text), note, token(i).span, symbol);
+  }
+
+  void report(const char* kind, const std::string& message, const std::string& note,
+              const SourceSpan& where, int symbol) {
+    if (where.offset >= token(stop).span.offset && stop < a.tokens.size() - 1) return;
+    a.problems.push_back({Severity::warning, kind, message, note, where, symbol});
   }
 
   std::string function_name() const { return quoted(a.symbols[current].name); }
@@ -74,16 +85,35 @@ struct Walk {
     current = add(SymbolKind::function, i + 1, -1);
     a.symbols[current].first_token = i;
     a.symbols[current].last_token = i + 1;
-    if (found >= 0 && i + 1 < stop)
-      a.problems.push_back(
-          {Severity::warning, "Cannot declare function, function name already used.",
-           "Cannot declare function, function name already used. " + quoted(token(i + 1).text), "",
-           token(i + 1).span, found});
+    if (found >= 0)
+      report("function-redeclared",
+             "Cannot declare function, function name already used. " + quoted(token(i + 1).text),
+             "the rest of this definition is merged into " + quoted(token(i + 1).text) +
+                 ", the function defined before it",
+             token(i + 1).span, found);
     phase = Phase::header;
     loop_depth = 0;
   }
 
+  // Lists are reduced from their last name back to the first, so a name
+  // declared twice is reported at its first place.
+  void declare_listed(void (Walk::*declare)(size_t)) {
+    const size_t parameters = a.symbols[current].parameters.size();
+    const size_t variables = a.symbols[current].variables.size();
+    for (size_t k = listed.size(); k-- > 0;) (this->*declare)(listed[k]);
+    listed.clear();
+    // Kept in source order for the outline, hover and completion; declaring
+    // adds symbols, so the function is found again.
+    Symbol& f = a.symbols[current];
+    std::reverse(f.parameters.begin() + static_cast<ptrdiff_t>(parameters), f.parameters.end());
+    std::reverse(f.variables.begin() + static_cast<ptrdiff_t>(variables), f.variables.end());
+  }
+
   void declare_parameter(size_t i) {
+    if (find_name(token(i).text) >= 0)
+      report("parameter-declared-twice",
+             "parameter " + quoted(token(i).text) + " declared twice in " + function_name(),
+             "C will reject the second declaration", token(i).span, -1);
     const int s = add(SymbolKind::parameter, i, current);
     a.symbols[current].parameters.push_back(s);
   }
@@ -92,8 +122,17 @@ struct Walk {
     const int existing = find_name(token(i).text);
     if (existing >= 0 && a.symbols[existing].kind == SymbolKind::parameter) {
       mark(i, existing, Use::declaration);
-      problem(i, "Var already defined in parameter", "the variable is not declared", existing);
+      problem(i, "variable-is-parameter", "Var already defined in parameter",
+              "variable not declared: " + quoted(token(i).text) + " is a parameter of " +
+                  function_name(),
+              existing);
       return;
+    }
+    if (existing >= 0) {
+      report("variable-declared-twice",
+             "variable " + quoted(token(i).text) + " declared twice in " + function_name(),
+             "C will reject the second declaration", token(i).span, -1);
+      return mark(i, existing, Use::declaration);
     }
     const int s = add(SymbolKind::variable, i, current);
     a.symbols[current].variables.push_back(s);
@@ -104,7 +143,8 @@ struct Walk {
     int f = find_function(token(i).text, arity);
     if (f < 0) {
       f = find_function(token(i).text, -1);
-      problem(i, "Undeclared function in function call", "call replaced by 0", f);
+      problem(i, "undeclared-function", "Undeclared function in function call",
+              "call replaced by 0", f);
     }
     if (f >= 0) mark(i, f, Use::call);
   }
@@ -113,30 +153,44 @@ struct Walk {
   void name_in_statement(size_t i) {
     const bool argument = code(i - 1) == ',' || (code(i - 1) == '(' && code(i - 2) == ID);
     const bool assigned = code(i + 1) == '=' && (code(i - 1) == ';' || code(i - 1) == KW_BEGIN);
-    const Use use = assigned ? Use::write : Use::read;
+    if (assigned) return void(target = i);
     const int found = find_name(token(i).text);
-    if (found >= 0) return mark(i, found, use);
-    const char* message = argument   ? "Undeclared ID used in function call"
-                          : assigned ? "Undeclared ID used in assignment"
-                                     : "Undeclared ID used in expression";
+    if (found >= 0) return mark(i, found, Use::read);
+    declare_by_use(
+        i, argument ? "undeclared-in-call" : "undeclared-in-expression",
+        argument ? "Undeclared ID used in function call" : "Undeclared ID used in expression");
+  }
+
+  void declare_by_use(size_t i, const char* kind, const char* comment) {
     const int s = add(SymbolKind::first_use, i, current);
-    a.use_of[i] = use;
+    a.use_of[i] = Use::read;
     a.symbols[current].variables.push_back(s);
-    problem(i, message, quoted(token(i).text) + " declared as a variable of " + function_name(), s);
+    problem(i, kind, comment,
+            quoted(token(i).text) + " declared as a variable of " + function_name(), s);
+  }
+
+  // "name == value" leaves an unknown name undeclared.
+  void assign_target() {
+    const size_t i = *target;
+    target.reset();
+    const int found = find_name(token(i).text);
+    if (found >= 0) return mark(i, found, Use::write);
+    if (code(i + 2) == '=') return;
+    declare_by_use(i, "undeclared-in-assignment", "Undeclared ID used in assignment");
+    a.use_of[i] = Use::write;
   }
 
   void output(size_t i) {
     const int found = find_name(token(i).text);
     if (found >= 0) return mark(i, found, Use::read);
-    problem(i, "Output not declared", "output replaced by 0", -1);
+    problem(i, "output-not-declared", "Output not declared", "output replaced by 0", -1);
   }
 
   void name(size_t i) {
     switch (phase) {
       case Phase::parameters:
-        return declare_parameter(i);
       case Phase::variables:
-        return declare_variable(i);
+        return listed.push_back(i);
       case Phase::body:
         if (code(i + 1) == '(') return call(i);
         return name_in_statement(i);
@@ -147,15 +201,41 @@ struct Walk {
     }
   }
 
+  // A statement ends at its ';': one that assigns nothing is commented
+  // out, and "name == value" is read as an assignment.
+  void end_statement(size_t end) {
+    const size_t first = statement_start;
+    const int c = code(first);
+    if (c == KW_WHILE || c == KW_END || first >= end) return;
+    const SourceSpan span = join(token(first).span, token(end - 1).span);
+    if (c == ID && code(first + 1) == '=' && code(first + 2) == '=')
+      return report("invalid-assignment", "Invalid assignment: " + quoted(token(first).text),
+                    "'==' read as '='", span, -1);
+    if (c == ID && code(first + 1) == '=') return;
+    report("isolated-expression", "Isolated expression", "expression commented out", span, -1);
+  }
+
   void keyword_or_mark(size_t i) {
     const int c = code(i);
+    // The parse stops here, but an assignment whose value is complete has
+    // been reduced before the token was refused.
+    if (i == stop && target && (code(i - 1) == ID || code(i - 1) == NUM || code(i - 1) == ')'))
+      assign_target();
+    if (phase == Phase::body && (code(i - 1) == ';' || code(i - 1) == KW_BEGIN))
+      statement_start = i;
+    if (phase == Phase::body && c == ';' && target) assign_target();
+    if (phase == Phase::body && c == ';') end_statement(i);
     if (c == KW_FUNCTION && code(i + 1) == ID) return start_function(i);
     if (current >= 0) a.symbols[current].last_token = i;
     if (c == ID) return name(i);
     if (c == KW_INPUT && phase == Phase::header) phase = Phase::parameters;
-    if (c == ')' && phase == Phase::parameters) phase = Phase::after_parameters;
+    if (c == ')' && phase == Phase::parameters) {
+      declare_listed(&Walk::declare_parameter);
+      phase = Phase::after_parameters;
+    }
     if (c == KW_VAR && phase == Phase::after_parameters) phase = Phase::variables;
     if (c == ';' && phase == Phase::variables) {
+      declare_listed(&Walk::declare_variable);
       a.symbols[current].variables_end = i;
       phase = Phase::body;
     }
@@ -166,10 +246,15 @@ struct Walk {
   }
 
   // The header's name refers to a function defined anywhere in the source.
+  // A header naming no function is reported once the whole source is read.
   void resolve_header() {
     if (code(0) != KW_MAIN || code(1) != KW_FUNCTION || code(2) != '=' || code(3) != ID) return;
     const int f = find_function(token(3).text, -1);
-    if (f >= 0) mark(3, f, Use::read);
+    if (f >= 0) return mark(3, f, Use::read);
+    if (a.parsed)
+      a.problems.push_back({Severity::warning, "main-never-defined",
+                            "main function " + quoted(token(3).text) + " is never defined",
+                            "the generated main will do nothing", token(3).span, -1});
   }
 };
 
@@ -181,7 +266,8 @@ Analysis analyse(std::string_view text) {
   a.symbol_of.assign(a.tokens.size(), -1);
   a.use_of.assign(a.tokens.size(), Use::read);
   a.parsed = vostrel::check_syntax(a.tokens, a.syntax_error);
-  Walk walk{a, -1, Phase::none, 0, a.parsed ? a.tokens.size() : a.syntax_error.token};
+  Walk walk{a, -1, Phase::none, 0,
+            0, {}, {},          a.parsed ? a.tokens.size() - 1 : a.syntax_error.token};
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) walk.keyword_or_mark(i);
   walk.resolve_header();
   if (!a.parsed)

@@ -41,7 +41,7 @@ enum class Use { declaration, read, write, call };
 
 struct Problem {
   Severity severity;
-  std::string code;     // the comment's text: "Undeclared ID used in expression"
+  std::string code;     // the kind's stable name: "undeclared-in-expression"
   std::string message;  // as the located report words it
   std::string note;     // empty when none
   SourceSpan where;

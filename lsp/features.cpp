@@ -350,7 +350,7 @@ json code_actions(Document& document, const std::string& uri, const json& range)
   json actions = json::array();
   for (const Problem& p : a.problems) {
     if (p.where.line < first_line || p.where.line > last_line) continue;
-    if (!p.code.starts_with("Undeclared ID used") || p.symbol < 0) continue;
+    if (!p.code.starts_with("undeclared-in-") || p.symbol < 0) continue;
     const Symbol& name = a.symbols[p.symbol];
     const Symbol& owner = a.symbols[name.owner];
     if (!owner.variables_end) continue;

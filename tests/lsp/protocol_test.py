@@ -2,13 +2,20 @@
 full and incremental changes, cancellation, malformed input, and each request
 it advertises, checked on small sources whose answers can be worked out by hand.
 
+The marks are also compared with the translator's own located reports on
+every end-to-end input, when VOSTREL is given.
+
 Usage: protocol_test.py VOSTREL_LSP [VOSTREL]"""
+import os
+import re
+import subprocess
 import sys
 import unittest
 
 from client import Client
 
 SERVER = sys.argv[1] if len(sys.argv) > 1 else "vostrel-lsp"
+VOSTREL = sys.argv[2] if len(sys.argv) > 2 else None
 
 # Line numbers below count from 0, as the protocol does.
 SOURCE = """main function = twice;
@@ -112,7 +119,7 @@ class Documents(Protocol):
         [d] = published["diagnostics"]
         self.assertEqual(d["range"], {"start": at(12, 18), "end": at(12, 19)})
         self.assertEqual((d["severity"], d["source"]), (2, "vostrel"))
-        self.assertEqual(d["code"], "Undeclared ID used in expression")
+        self.assertEqual(d["code"], "undeclared-in-expression")
         self.assertEqual(d["message"], "Undeclared ID used in expression: 'y'")
         self.assertEqual(d["relatedInformation"][0]["message"], "'y' declared as a variable of 'twice'")
 
@@ -129,7 +136,9 @@ class Documents(Protocol):
         self.opened()
         other = "file:///work/other.src"
         self.client.open(other, "main function = f;\n")
-        self.assertEqual(self.client.diagnostics(other)["diagnostics"], [])
+        [never] = self.client.diagnostics(other)["diagnostics"]
+        self.assertEqual((never["code"], never["message"]),
+                         ("main-never-defined", "main function 'f' is never defined"))
         # An incremental change: "+ y" becomes "+ s" in the first document.
         self.client.notify("textDocument/didChange", {
             "textDocument": {"uri": URI, "version": 2},
@@ -299,6 +308,53 @@ class Requests(Protocol):
             "textDocument": {"uri": URI, "version": 2},
             "contentChanges": [{"range": edit["range"], "text": edit["newText"]}]})
         self.assertEqual(self.client.diagnostics(URI)["diagnostics"], [])
+
+
+
+class AgreesWithTheTranslator(Protocol):
+    """The marks are the translator's located reports: same place, severity
+    and words, on every end-to-end input the translator reads whole. The
+    reports that need the C text (C names, repair comments) or the tables'
+    limits are the translator's alone."""
+
+    TRANSLATOR_ONLY = re.compile(r"is a C keyword|is a name the generated main uses|"
+                                 r"is a C library function|holds a repair comment|"
+                                 r"stays undeclared|^Max number of")
+
+    def test_every_golden_input(self):
+        if VOSTREL is None:
+            self.skipTest("no vostrel given")
+        self.client.initialize()
+        golden = os.path.join(os.path.dirname(__file__), "..", "golden")
+        compared = 0
+        for case in sorted(os.listdir(golden)):
+            folder = os.path.join(golden, case)
+            source = os.path.join(folder, "input.src")
+            if not os.path.isfile(source) or os.path.exists(os.path.join(folder, "args")):
+                continue
+            with open(source, "rb") as f:
+                data = f.read()
+            if len(data) > 1 << 20 or b"\r" in data:
+                continue
+            run = subprocess.run([VOSTREL, "--locations=always", "-o", os.devnull, source],
+                                 capture_output=True)
+            if run.returncode == 2:
+                continue
+            want = []
+            for line in run.stderr.decode("utf-8", "replace").splitlines():
+                m = re.match(r"^.*?:(\d+):(\d+): (error|warning): (.*)$", line)
+                if m and not self.TRANSLATOR_ONLY.search(m.group(4)):
+                    want.append((int(m.group(1)) - 1, int(m.group(2)) - 1,
+                                 1 if m.group(3) == "error" else 2, m.group(4)))
+            uri = "file:///golden/" + case + ".src"
+            self.client.open(uri, data.decode("utf-8", "surrogateescape").encode(
+                "utf-8", "surrogateescape").decode("utf-8", "replace"))
+            got = [(d["range"]["start"]["line"], d["range"]["start"]["character"], d["severity"],
+                    d["message"]) for d in self.client.diagnostics(uri)["diagnostics"]]
+            with self.subTest(case=case):
+                self.assertEqual(sorted(got), sorted(want))
+            compared += 1
+        self.assertGreater(compared, 20)
 
 
 if __name__ == "__main__":
