@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "translate/c_names.h"
+
 namespace lsp {
 
 namespace {
@@ -22,6 +24,24 @@ struct Walk {
 
   const vostrel::SourceToken& token(size_t i) const { return a.tokens[i]; }
   int code(size_t i) const { return i < a.tokens.size() ? a.tokens[i].code : 0; }
+
+  // A name C treats as its own gives a program C rejects or misreads.
+  void check_c_name(size_t i) {
+    const std::string name = quoted(token(i).text);
+    switch (c_name_kind(token(i).text)) {
+      case CNameKind::none:
+        return;
+      case CNameKind::keyword:
+        return report("c-keyword", name + " is a C keyword", "C will reject the program",
+                      token(i).span, -1);
+      case CNameKind::wrapper_name:
+        return report("c-wrapper-name", name + " is a name the generated main uses",
+                      "C will reject the program or call the wrong function", token(i).span, -1);
+      case CNameKind::library_function:
+        return report("c-library-function", name + " is a C library function",
+                      "C will reject the definition or call the library's", token(i).span, -1);
+    }
+  }
 
   int add(SymbolKind kind, size_t declaration, int owner) {
     a.symbols.push_back({kind, token(declaration).text, declaration, owner, {}, {}, 0, 0, {}});
@@ -91,6 +111,8 @@ struct Walk {
              "the rest of this definition is merged into " + quoted(token(i + 1).text) +
                  ", the function defined before it",
              token(i + 1).span, found);
+    else
+      check_c_name(i + 1);
     phase = Phase::header;
     loop_depth = 0;
   }
@@ -116,6 +138,7 @@ struct Walk {
              "C will reject the second declaration", token(i).span, -1);
     const int s = add(SymbolKind::parameter, i, current);
     a.symbols[current].parameters.push_back(s);
+    check_c_name(i);
   }
 
   void declare_variable(size_t i) {
@@ -132,10 +155,12 @@ struct Walk {
       report("variable-declared-twice",
              "variable " + quoted(token(i).text) + " declared twice in " + function_name(),
              "C will reject the second declaration", token(i).span, -1);
-      return mark(i, existing, Use::declaration);
+      mark(i, existing, Use::declaration);
+      return check_c_name(i);
     }
     const int s = add(SymbolKind::variable, i, current);
     a.symbols[current].variables.push_back(s);
+    check_c_name(i);
   }
 
   void call(size_t i) {
@@ -167,6 +192,7 @@ struct Walk {
     a.symbols[current].variables.push_back(s);
     problem(i, kind, comment,
             quoted(token(i).text) + " declared as a variable of " + function_name(), s);
+    check_c_name(i);
   }
 
   // "name == value" leaves an unknown name undeclared.

@@ -317,27 +317,37 @@ class AgreesWithTheTranslator(Protocol):
     reports that need the C text (C names, repair comments) or the tables'
     limits are the translator's alone."""
 
-    TRANSLATOR_ONLY = re.compile(r"is a C keyword|is a name the generated main uses|"
-                                 r"is a C library function|holds a repair comment|"
-                                 r"stays undeclared|^Max number of")
+    TRANSLATOR_ONLY = re.compile(r"holds a repair comment|stays undeclared|^Max number of")
+
+    # Reports no end-to-end case makes.
+    MORE = {
+        "c_names": b"main function = int;\nfunction int ( input printf )\n"
+                   b"begin var argc; argc = printf + abs; output argc; end\n",
+        "twice_and_never": b"main function = g;\nfunction f ( input a, a )\n"
+                           b"begin var x, a, x; x == a; f(1, 2); output y; end\n"
+                           b"function f ( input ) begin var z; z = f(); output z; end\n",
+    }
+
+    def sources(self):
+        golden = os.path.join(os.path.dirname(__file__), "..", "golden")
+        for case in sorted(os.listdir(golden)):
+            folder = os.path.join(golden, case)
+            source = os.path.join(folder, "input.src")
+            if os.path.isfile(source) and not os.path.exists(os.path.join(folder, "args")):
+                with open(source, "rb") as f:
+                    yield case, f.read()
+        yield from self.MORE.items()
 
     def test_every_golden_input(self):
         if VOSTREL is None:
             self.skipTest("no vostrel given")
         self.client.initialize()
-        golden = os.path.join(os.path.dirname(__file__), "..", "golden")
         compared = 0
-        for case in sorted(os.listdir(golden)):
-            folder = os.path.join(golden, case)
-            source = os.path.join(folder, "input.src")
-            if not os.path.isfile(source) or os.path.exists(os.path.join(folder, "args")):
-                continue
-            with open(source, "rb") as f:
-                data = f.read()
+        for case, data in self.sources():
             if len(data) > 1 << 20 or b"\r" in data:
                 continue
-            run = subprocess.run([VOSTREL, "--locations=always", "-o", os.devnull, source],
-                                 capture_output=True)
+            run = subprocess.run([VOSTREL, "--locations=always", "-o", os.devnull, "-"],
+                                 input=data, capture_output=True)
             if run.returncode == 2:
                 continue
             want = []
