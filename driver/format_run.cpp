@@ -38,9 +38,7 @@ std::string line_of(const std::string& text, int32_t line) {
 }  // namespace
 
 int run_format(const Options& options) {
-  const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
-  const char* name = from_stdin ? "<stdin>" : options.source;
-  const std::string text = read_all(open_source(options.source), name);
+  const std::string text = read_all(open_source(options.source), source_name(options).c_str());
   const vostrel::FormatResult result = vostrel::format_source(text);
   if (result.formatted) {
     std::fwrite(result.text.data(), 1, result.text.size(), stdout);
@@ -50,9 +48,13 @@ int run_format(const Options& options) {
   // only thing this run prints.
   Options located_options = options;
   located_options.locations = When::always;
-  set_up_located_diagnostics(located_options);
+  const std::string file_name = source_name(options);
+  const vostrel::LocatedStyle style{translation_options(located_options).color, file_name.c_str()};
   const std::string line = line_of(text, result.line);
-  const SourceSpan where = {0, 0, result.line, result.column, result.end_line, result.end_column};
-  located.report(Severity::error, where, result.error, {}, &line);
+  const vostrel::SourceSpan where = {0,           0, result.line, result.column, result.end_line,
+                                     result.end_column};
+  std::string report;
+  vostrel::append_located(report, style, vostrel::Severity::error, where, result.error, {}, &line);
+  std::fwrite(report.data(), 1, report.size(), stderr);
   return kExitIncomplete;
 }

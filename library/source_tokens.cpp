@@ -1,6 +1,5 @@
 #include "library/source_tokens.h"
 
-#include <cstring>
 
 #include "diagnostics/located.h"
 #include "parser/engine.h"
@@ -88,12 +87,12 @@ int read_token(void* context) {
 void no_action(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*) {}
 
 // Worded as the located report of the translator words it.
-void report(void* context, const char* message, const SourceSpan& where) {
+void report(void* context, int result, const SourceSpan& where) {
   auto& run = *static_cast<SyntaxRun*>(context);
   const size_t index = run.next - 1;
   const std::string token = token_shown(run.tokens[index]);
-  const bool overflow = std::strcmp(message, "parser stack overflow") == 0;
-  run.error->message = message;
+  const bool overflow = result == kParseStackOverflow;
+  run.error->message = overflow ? "parser stack overflow" : "parse error";
   run.error->message += overflow ? ": nesting too deep at " + token : ": unexpected " + token;
   run.error->where = where;
   run.error->token = index;

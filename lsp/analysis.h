@@ -21,6 +21,9 @@
 
 namespace lsp {
 
+using vostrel::quoted;
+using vostrel::Severity;
+
 enum class SymbolKind { function, parameter, variable, first_use };
 
 struct Symbol {
