@@ -51,8 +51,8 @@ int run_format(const Options& options) {
   const std::string file_name = source_name(options);
   const vostrel::LocatedStyle style{translation_options(located_options).color, file_name.c_str()};
   const std::string line = line_of(text, result.line);
-  const vostrel::SourceSpan where = {0,           0, result.line, result.column, result.end_line,
-                                     result.end_column};
+  const vostrel::SourceSpan where = {
+      0, 0, result.line, result.column, result.end_line, result.end_column};
   std::string report;
   vostrel::append_located(report, style, vostrel::Severity::error, where, result.error, {}, &line);
   std::fwrite(report.data(), 1, report.size(), stderr);
