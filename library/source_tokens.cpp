@@ -1,6 +1,5 @@
 #include "library/source_tokens.h"
 
-
 #include "diagnostics/located.h"
 #include "parser/engine.h"
 
