@@ -29,6 +29,7 @@ void print_automaton_text(Request request) {
     case Request::translate:
     case Request::help:
     case Request::version:
+    case Request::format:
       break;
   }
 }

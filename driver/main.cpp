@@ -12,6 +12,7 @@
 
 #include "diagnostics/exit_status.h"
 #include "driver/automaton_texts.h"
+#include "driver/format_run.h"
 #include "driver/located_setup.h"
 #include "driver/options.h"
 #include "driver/output_file.h"
@@ -22,6 +23,7 @@
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   const Options options = parse_options(argc, argv);
+  if (options.request == Request::format) return run_format(options);
   if (options.request != Request::translate) {
     if (options.request == Request::help) print_help();
     if (options.request == Request::version) print_version();

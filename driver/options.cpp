@@ -22,6 +22,7 @@ enum LongOnly {
   trace_option,
   report_option,
   graph_option,
+  format_option,
 };
 
 struct OptionEntry {
@@ -43,6 +44,8 @@ constexpr OptionEntry kOptions[] = {
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
+    {"format", format_option, nullptr,
+     "print SOURCE in the canonical layout instead of translating it"},
     {"help", 'h', nullptr, "display this help and exit"},
     {"version", 'V', nullptr, "output version information and exit"},
 };
@@ -65,6 +68,9 @@ constexpr const char* kHelpClosing =
     "--graph=tree prints the parse tree of SOURCE after the diagnostics, which are\n"
     "comments to Graphviz too, and still writes the C program. --graph=scanner and\n"
     "--graph=parser print an automaton and exit, as --report does.\n"
+    "\n"
+    "--format prints SOURCE in the layout of the examples on standard output and\n"
+    "writes no C program; a SOURCE that does not parse is reported, not printed.\n"
     "\n"
     "Exit status:\n"
     "  0  the parse reached the end of SOURCE; repaired problems are warnings\n"
@@ -185,6 +191,9 @@ void apply(Options& options, int id) {
     case report_option:
       options.request = Request::report;
       break;
+    case format_option:
+      options.format = true;
+      break;
     case 'h':
       options.request = Request::help;
       break;
@@ -226,5 +235,7 @@ Options parse_options(int argc, char** argv) {
   }
   if (optind < argc) options.source = argv[optind];
   if (optind + 1 < argc) usage_error(std::string("extra operand '") + argv[optind + 1] + "'");
+  // Unlike the texts about vostrel, --format reads its source.
+  if (options.format) options.request = Request::format;
   return options;
 }

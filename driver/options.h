@@ -5,8 +5,9 @@
 
 // What the run is for: a translation, or one of the texts about vostrel:
 // the usage, the version, the report of its automata (--report) or a graph
-// of one of them (--graph=scanner, --graph=parser).
-enum class Request { translate, help, version, report, scanner_graph, parser_graph };
+// of one of them (--graph=scanner, --graph=parser); or the source in its
+// canonical layout (--format).
+enum class Request { translate, help, version, report, scanner_graph, parser_graph, format };
 
 // When a terminal-dependent feature is on: `automatic` means when standard
 // error is a terminal.
@@ -22,6 +23,7 @@ struct Options {
   bool strict = false;               // a repair fails the run too
   bool trace = false;                // each step of the parse on standard error
   bool tree_graph = false;           // the parse tree, as a graph, on standard output
+  bool format = false;               // --format: lay the source out, translate nothing
 };
 
 // Reads the options and the operand; any request but a translation ends
