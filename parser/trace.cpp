@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diagnostics/channel.h"
+#include "diagnostics/escape.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 
@@ -24,23 +25,9 @@ void forward_diagnostic(const char* message) {
 // The name of a token code that no terminal has.
 constexpr const char* kOtherName = "$other";
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
+// Quoted in the line, so the quote and the backslash are escaped too; a
+// tab, which no spelling holds, would be too.
+constexpr EscapeStyle kSpelling = {.keep_tab = false, .backslashed = "'\\"};
 
 }  // namespace
 
@@ -69,7 +56,7 @@ void ParseTrace::token(int, int terminal, const SourceSpan& where) {
   line +=
       terminal == grammar::kUndefinedTerminal ? kOtherName : grammar::packed_symbol_name(terminal);
   if (where.end_offset > where.offset)
-    line += " '" + escaped(std::string_view(yytext, static_cast<size_t>(yyleng))) + "'";
+    line += " '" + escaped(std::string_view(yytext, static_cast<size_t>(yyleng)), kSpelling) + "'";
   write_line(line);
 }
 

@@ -37,9 +37,10 @@ struct Scanner {
   // Frees the input buffer and returns to the state before the first lex;
   // the stream and the identifier table are the caller's.
   void release();
-  // The source line that `span` starts on, without its newline, as far as
-  // the scanner still holds it; false when it holds none of it.
-  bool quote_line(const SourceSpan& span, std::string& line) const;
+  // The source line that `span` starts on, without its newline, up to
+  // kMaxRetainedText bytes; false when the scanner holds none of it. The
+  // rest of the line is read ahead when it is not read yet.
+  bool quote_line(const SourceSpan& span, std::string& line);
 
   // The steps of lex.
   void start_up();
@@ -53,6 +54,7 @@ struct Scanner {
   Refill refill_buffer();
   void restart_input();
   int byte_at(int64_t offset) const;
+  void read_rest_of_line(int64_t line_start);
 };
 
 // The scanner that yylex runs; its buffer is created at the first call and
