@@ -10,7 +10,7 @@
 
 #include "diagnostics/escape.h"
 
-LocatedChannel located;
+namespace vostrel {
 
 namespace {
 
@@ -41,7 +41,7 @@ Colors colors_for(bool color, Severity severity) {
   return {"\033[01m", tone, "\033[01;32m", "\033[0m"};
 }
 
-void add_head(std::string& out, const LocatedChannel& channel, Severity severity,
+void add_head(std::string& out, const LocatedStyle& channel, Severity severity,
               const SourceSpan& where, std::string_view message) {
   Colors c = colors_for(channel.color, severity);
   char place[64];
@@ -67,13 +67,8 @@ size_t width_of(const std::string& line, size_t from, size_t to) {
 // The source line, escaped, then '^' under the first byte of the span and
 // '~' under the rest of it on that line. An escaped byte is four characters
 // wide, so the caret line pads for it by its escaped width.
-void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan& where,
-               const std::string* given) {
-  std::string line;
-  if (given != nullptr)
-    line = *given;
-  else if (channel.quote_line == nullptr || !channel.quote_line(where, line))
-    return;
+void add_quote(std::string& out, const LocatedStyle& channel, const SourceSpan& where,
+               const std::string& line) {
   append_escaped(out, line);
   out.append("\n");
   auto before = static_cast<size_t>(where.column - 1);
@@ -94,17 +89,12 @@ void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan
 
 }  // namespace
 
-// Standard error is unbuffered: each diagnostic is put together first and
-// written at once, one system call however many lines it has.
-void LocatedChannel::report(Severity severity, const SourceSpan& where, std::string_view message,
-                            std::string_view note, const std::string* line) {
-  if (record != nullptr) record({where, severity, message, note});
-  if (!enabled) return;
-  std::string out;
-  add_head(out, *this, severity, where, message);
-  add_quote(out, *this, where, line);
-  if (!note.empty()) add_head(out, *this, Severity::note, where, note);
-  std::fwrite(out.data(), 1, out.size(), stderr);
+void append_located(std::string& out, const LocatedStyle& style, Severity severity,
+                    const SourceSpan& where, std::string_view message, std::string_view note,
+                    const std::string* line) {
+  add_head(out, style, severity, where, message);
+  if (line != nullptr) add_quote(out, style, where, *line);
+  if (!note.empty()) add_head(out, style, Severity::note, where, note);
 }
 
 std::string quoted(std::string_view name) {
@@ -113,3 +103,5 @@ std::string quoted(std::string_view name) {
   text += '\'';
   return text;
 }
+
+}  // namespace vostrel

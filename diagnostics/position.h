@@ -1,24 +1,13 @@
 // Where a token or a construct stands in the source. Lines and columns count
 // from 1; a column counts bytes, so a tab is one column, as editors that jump
-// to FILE:LINE:COLUMN expect. Both are 64-bit: a source streamed through a
-// pipe may hold more than 2^31 lines, or a line longer than 2^31 bytes. The
-// scanner gives every token its span; the parse engine gives every symbol
-// the span from the first byte of its first token to the end of its last
-// one.
+// to FILE:LINE:COLUMN expect; both are 64-bit (diagnostic.h). The scanner
+// gives every token its span; the parse engine gives every symbol the span
+// from the first byte of its first token to the end of its last one.
 #pragma once
 
-#include <cstdint>
+#include "diagnostics/diagnostic.h"
 
-// Plain data without initialisers, so that the parse engine's stacks of
-// spans cost nothing until they are written.
-struct SourceSpan {
-  int64_t offset;      // of the first byte, from the start of the source
-  int64_t end_offset;  // of the byte after the last one
-  int64_t line;        // of the first byte
-  int64_t column;      // of the first byte
-  int64_t end_line;    // of the byte after the last one
-  int64_t end_column;  // of the byte after the last one; equal to column when empty
-};
+using vostrel::SourceSpan;
 
 // The empty span before the first byte.
 inline constexpr SourceSpan kStartOfSource = {0, 0, 1, 1, 1, 1};

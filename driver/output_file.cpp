@@ -174,6 +174,7 @@ OutputFile open_output_file(const char* path) {
 
 void commit_output_file(OutputFile& output) {
   int error = finish(output.stream);
+  if (output.write_error != 0) error = output.write_error;
   if (output.way == OutputFile::Way::in_place) {
     if (error == 0) error = write_in_place(output);
     std::free(output.memory);
@@ -189,4 +190,12 @@ void commit_output_file(OutputFile& output) {
   }
   if (output.directory >= 0) close(output.directory);
   if (error != 0) fail("write", output.path, error);
+}
+
+void write_output_file(const char* path, std::string_view program) {
+  OutputFile output = open_output_file(path);
+  errno = 0;
+  if (std::fwrite(program.data(), 1, program.size(), output.stream) != program.size())
+    output.write_error = errno != 0 ? errno : EIO;
+  commit_output_file(output);
 }

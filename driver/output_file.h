@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 struct OutputFile {
   enum class Way { directly, replacing, in_place };
@@ -38,6 +39,7 @@ struct OutputFile {
   int target = -1;         // in place: the file, open for writing
   char* memory = nullptr;  // in place: the program, until it is written
   size_t memory_size = 0;
+  int write_error = 0;  // the reason the first failed write gave
 };
 
 // Opens the output for `path`. When it cannot be created, reports
@@ -50,3 +52,6 @@ OutputFile open_output_file(const char* path);
 // write failed, removes the temporary file, reports
 // "vostrel: cannot write PATH: REASON" and exits with kExitOutputFailure.
 void commit_output_file(OutputFile& output);
+
+// Opens the output for `path`, writes `program` and commits it.
+void write_output_file(const char* path, std::string_view program);
