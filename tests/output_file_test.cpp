@@ -138,8 +138,7 @@ class DeepDirectory {
   ~DeepDirectory() {
     const std::string name(200, 'd');
     if (bottom_ >= 0) {
-      for (const char* entry : {"input.src", "real.c", "link.c"})
-        unlinkat(bottom_, entry, 0);
+      for (const char* entry : {"input.src", "real.c", "link.c"}) unlinkat(bottom_, entry, 0);
       close(bottom_);
     }
     for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) {
