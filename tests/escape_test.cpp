@@ -20,7 +20,7 @@ TEST(Escape, WritesEveryByteOutsidePrintableAsciiInHex) {
 
 std::string report_at(const std::string& line, int64_t column, int64_t end_column) {
   const vostrel::LocatedStyle style{.color = false, .file_name = "in\x1b.src"};
-  const SourceSpan where = {0, 0, 3, column, 3, end_column};
+  const vostrel::SourceSpan where = {0, 0, 3, column, 3, end_column};
   std::string out;
   vostrel::append_located(out, style, vostrel::Severity::error, where, "unexpected '\x07'", {},
                           &line);
@@ -42,7 +42,7 @@ TEST(Escape, CaretStandsUnderTheTokenAfterEscapedBytes) {
 }
 
 TEST(Escape, LinesAndColumnsPast32Bits) {
-  const SourceSpan where = {0, 1, 5000000000, 3000000000, 5000000000, 3000000001};
+  const vostrel::SourceSpan where = {0, 1, 5000000000, 3000000000, 5000000000, 3000000001};
   std::string out;
   vostrel::append_located(out, {}, vostrel::Severity::warning, where, "far", {}, nullptr);
   EXPECT_EQ(out, "<stdin>:5000000000:3000000000: warning: far\n");
