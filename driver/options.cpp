@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "diagnostics/escape.h"
 #include "diagnostics/fatal.h"
 
 namespace {
@@ -127,16 +128,16 @@ GetoptTables getopt_tables() {
 // they would name the program by however it was invoked.
 [[noreturn]] void missing_argument(const char* word) {
   if (std::strncmp(word, "--", 2) == 0)
-    usage_error(std::string("option '") + word + "' requires an argument");
-  usage_error(std::string("option requires an argument -- '") + char(optopt) + "'");
+    usage_error("option '" + escaped(word) + "' requires an argument");
+  usage_error("option requires an argument -- '" + escaped(std::string(1, char(optopt))) + "'");
 }
 
 [[noreturn]] void bad_option(const char* word) {
-  if (optopt == 0) usage_error(std::string("unrecognized option '") + word + "'");
+  if (optopt == 0) usage_error("unrecognized option '" + escaped(word) + "'");
   const OptionEntry* entry = find_option(optopt);
   if (entry != nullptr)
     usage_error(std::string("option '--") + entry->name + "' doesn't allow an argument");
-  usage_error(std::string("invalid option -- '") + char(optopt) + "'");
+  usage_error("invalid option -- '" + escaped(std::string(1, char(optopt))) + "'");
 }
 
 // auto, always or never; "--locations" alone means always, as "--color"
@@ -147,7 +148,7 @@ When when_of(const char* option_name, const char* argument) {
   if (value == "auto") return When::automatic;
   if (value == "always") return When::always;
   if (value == "never") return When::never;
-  usage_error("invalid argument '" + value + "' for '--" + option_name +
+  usage_error("invalid argument '" + escaped(value) + "' for '--" + option_name +
               "'\nValid arguments are: 'auto', 'always', 'never'");
 }
 
@@ -161,7 +162,7 @@ void apply_graph(Options& options, const char* kind) {
   else if (std::strcmp(kind, "parser") == 0)
     options.request = Request::parser_graph;
   else
-    usage_error(std::string("invalid argument '") + kind +
+    usage_error("invalid argument '" + escaped(kind) +
                 "' for '--graph'\nValid arguments are: 'scanner', 'parser', 'tree'");
 }
 
@@ -234,7 +235,7 @@ Options parse_options(int argc, char** argv) {
     if (options.request != Request::translate) return options;
   }
   if (optind < argc) options.source = argv[optind];
-  if (optind + 1 < argc) usage_error(std::string("extra operand '") + argv[optind + 1] + "'");
+  if (optind + 1 < argc) usage_error("extra operand '" + escaped(argv[optind + 1]) + "'");
   // Unlike the texts about vostrel, --format reads its source.
   if (options.format) options.request = Request::format;
   return options;

@@ -346,10 +346,11 @@ int Scanner::byte_at(int64_t offset) const {
   return -1;
 }
 
-bool Scanner::quote_line(const SourceSpan& span, std::string& line) const {
+bool Scanner::quote_line(const SourceSpan& span, std::string& line) {
   line.clear();
   int64_t start = span.offset - (span.column - 1);
   if (byte_at(start) < 0 && start != span.offset) return false;
+  read_rest_of_line(start);
   for (int64_t at = start; at - start < kMaxRetainedText; ++at) {
     int c = byte_at(at);
     if (c < 0 || c == '\n') break;

@@ -49,9 +49,10 @@ struct Scanner {
   // Frees the input buffer and returns to the state before the first lex;
   // the stream and the identifier table are the caller's.
   void release();
-  // The source line that `span` starts on, without its newline, as far as
-  // the scanner still holds it; false when it holds none of it.
-  bool quote_line(const SourceSpan& span, std::string& line) const;
+  // The source line that `span` starts on, without its newline, up to
+  // kMaxRetainedText bytes; false when the scanner holds none of it. The
+  // rest of the line is read ahead when it is not read yet.
+  bool quote_line(const SourceSpan& span, std::string& line);
   // Reads `source` instead of a stream; it must outlive the scanner's use.
   void read_text(std::string_view source);
 
@@ -70,4 +71,5 @@ struct Scanner {
   Refill refill_buffer();
   void restart_input();
   int byte_at(int64_t offset) const;
+  void read_rest_of_line(int64_t line_start);
 };

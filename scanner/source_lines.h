@@ -24,7 +24,7 @@ inline constexpr int64_t kMaxRetainedText = 16384;
 struct SourceLines {
   int64_t base = 0;        // source offset of storage[0]
   int64_t counted_to = 0;  // every newline before this offset is counted
-  int32_t line = 1;        // the line of counted_to
+  int64_t line = 1;        // the line of counted_to
   int64_t line_start = 0;  // the offset where that line starts
   int64_t previous_line_start = 0;
   int64_t token_line_start = 0;  // where the line of the last token starts
