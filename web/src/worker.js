@@ -25,7 +25,7 @@ ready.then(
   (error) => self.postMessage({ type: "failed", error: String(error) }),
 );
 
-// { id, source, options, extras: { trace, graphs: [...] } }
+// { id, source, options, main, extras: { trace, graphs: [...] } }
 self.onmessage = async ({ data }) => {
   try {
     self.postMessage(await answer(data));
@@ -38,7 +38,9 @@ async function answer(data) {
   const translator = await ready;
   const started = performance.now();
   const { id, source, options = {}, extras = {} } = data;
-  const main = await translator.translate(source, options);
+  // A request for the trace or a picture only (main: false) skips the
+  // translation the page already shows.
+  const main = data.main === false ? null : await translator.translate(source, options);
   const reply = { type: "result", id, main, ms: performance.now() - started };
   if (extras.trace && translator.support.trace)
     reply.trace = await translator.translate(source, { ...options, trace: true });
