@@ -8,6 +8,9 @@
 //   load         headless Chromium: from the start of the page's navigation
 //                to its first translation shown, with a cold cache and then
 //                warm
+//   key to marks headless Chromium on the sample: from a key that changes the
+//                source to the frame that shows its marks (the pause that
+//                gathers a burst of keys included)
 // Needs the web build (cmake --workflow --preset web); no verdict, no
 // target: numbers to watch.
 //
@@ -95,9 +98,10 @@ const browser = await chromium.launch({
   args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
+const sampleLink = `${url}#z=${zlib.deflateRawSync(sample).toString("base64url")}`;
 async function loadOnce(context) {
   const tab = await context.newPage();
-  await tab.goto(url);
+  await tab.goto(sampleLink);
   await tab.waitForFunction(() => window.vostrel?.firstTranslationMs !== undefined, null, { timeout: 30000 });
   const ms = await tab.evaluate(() => window.vostrel.firstTranslationMs);
   await tab.close();
@@ -111,6 +115,25 @@ for (let i = 0; i < 7; ++i) {
   warm.push(await loadOnce(context));
   await context.close();
 }
+
+// A blank typed at the end of the sample's first line and taken away again,
+// each key waited for until its marks are on the screen.
+const keys = [];
+{
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  await tab.goto(sampleLink);
+  await tab.waitForFunction(() => document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
+  await tab.click("#editor .cm-content");
+  await tab.keyboard.press("Control+Home");
+  await tab.keyboard.press("End");
+  for (let i = 0; i < 30; ++i) {
+    await tab.keyboard.press(i % 2 ? "Backspace" : "Space");
+    await tab.waitForFunction(() => document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
+    keys.push(await tab.evaluate(() => window.vostrel.keyToMarksMs));
+  }
+  await context.close();
+}
 await browser.close();
 server.close();
 
@@ -122,6 +145,7 @@ const rows = [
   ["page JS at load (main + worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
   ["page JS on demand (Graphviz)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
   ["load to first translation", `cold ${median(cold).toFixed(0)} ms`, `warm ${median(warm).toFixed(0)} ms`, ""],
+  ["key to marks (sample)", `${median(keys).toFixed(0)} ms`, `max ${Math.max(...keys).toFixed(0)} ms`, ""],
 ];
 console.log(`${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}, ${rounds} rounds`);
 for (const row of rows) console.log(row[0].padEnd(34) + row.slice(1).map((c) => c.padStart(16)).join(""));

@@ -21,7 +21,6 @@ import { decodeSource, encodeSource } from "./link.js";
 import { Translator } from "./client.js";
 import { parseTrace } from "./trace.js";
 import { neighbourhood, readAutomaton, runSteps, treeBirths } from "./parse_view.js";
-import { Picture } from "./pictures.js";
 import { theme } from "./theme.js";
 
 const kSourceName = "program.src";
@@ -419,21 +418,25 @@ function showParseState() {
   const run = runSteps(page.steps, page.automaton, page.step);
   page.topState = run.stack[run.stack.length - 1].state;
   $("parse-action").textContent = run.action;
-  const entries = run.stack.map((e, i) => {
+  const stack = run.stack;
+  const entry = (e, i) => {
     const item = document.createElement("li");
     const state = document.createElement("span");
     state.className = "state";
     state.textContent = e.state === null ? "?" : String(e.state);
     item.append(state, e.symbol === "" ? "⊥" : e.spelling && e.symbol === "ID" ? e.spelling : e.symbol);
     item.title = e.spelling ? `${e.symbol} '${e.spelling}'` : e.symbol || "bottom of the stack";
-    if (i === run.stack.length - 1) item.className = "top";
+    if (i === stack.length - 1) item.className = "top";
     return item;
-  });
-  if (entries.length > kStackShown) {
+  };
+  let entries;
+  if (stack.length <= kStackShown) entries = stack.map(entry);
+  else {
     const gap = document.createElement("li");
     gap.className = "elided";
-    gap.textContent = `… ${entries.length - kStackShown + 4} more …`;
-    entries.splice(4, entries.length - kStackShown + 4, gap);
+    gap.textContent = `… ${stack.length - kStackShown} more …`;
+    const top = stack.length - (kStackShown - 4);
+    entries = [...stack.slice(0, 4).map(entry), gap, ...stack.slice(top).map((e, k) => entry(e, top + k))];
   }
   $("parse-stack").replaceChildren(...entries);
   const t = run.lookahead;
@@ -457,8 +460,11 @@ function stepBy(how) {
 
 // ---- Pictures ----------------------------------------------------------------
 
+// Graphviz and the zoom are loaded when a picture is first wanted: most
+// visits never draw one.
 let viz = null;
-const picture = new Picture($("graph"));
+let picture = null;
+let pictures = null;
 const kMostTreeNodes = 1500;
 
 function dotFor(kind) {
@@ -483,29 +489,30 @@ async function showGraph() {
   // tree: a larger tree would hold up the typing.
   const nodes = dot.match(/^\s*n\d+ \[/gm)?.length ?? 0;
   if (kind === "tree" && nodes > kMostTreeNodes) {
-    picture.clear();
+    picture?.clear();
     $("graph-note").textContent = `the parse tree has ${nodes} nodes; pictures are drawn up to ${kMostTreeNodes}`;
     return;
   }
-  if (page.drawn?.dot === dot && picture.svg) {
+  if (page.drawn?.dot === dot && picture?.svg) {
     if (picture.unfitted) picture.fit();
     stepPicture();
     return;
   }
   $("graph-note").textContent = "drawing…";
-  // Graphviz is large: it is loaded when a picture is first wanted.
   viz ??= import("@viz-js/viz").then((m) => m.instance());
+  pictures ??= import("./pictures.js").then((m) => new m.Picture($("graph")));
   const svg = (await viz).renderSVGElement(dot);
+  picture = await pictures;
   if (kind !== page.graph || dot !== dotFor(kind)) return; // superseded while loading
   svg.dataset.graph = kind;
   svg.setAttribute("aria-label", $("graph-kind").selectedOptions[0].textContent);
   const sameKind = page.drawn?.kind === kind && kind !== "near";
-  const keep = sameKind ? picture.layer?.getAttribute("transform") : null;
+  const keep = sameKind ? picture.transform() : null;
   picture.show(svg);
   page.drawn = { kind, dot };
   if (kind === "tree") page.births = page.steps.length && page.tracedEdit === page.edit ? treeBirths(page.steps, dot) : null;
   $("graph-note").textContent = kind === "near" ? `state ${page.topState ?? 0} and its neighbours` : "";
-  if (keep) picture.layer.setAttribute("transform", keep);
+  if (keep) picture.set(keep);
   else picture.fit();
   stepPicture({ moved: !keep });
 }
@@ -513,7 +520,7 @@ async function showGraph() {
 // The picture follows the step: the tree shows the nodes built so far, the
 // automaton marks the state on top of the stack and brings it into view.
 function stepPicture({ moved = false } = {}) {
-  if (!picture.svg || page.steps.length === 0) return;
+  if (!picture?.svg || page.steps.length === 0) return;
   const kind = page.drawn?.kind;
   // Until the user steps, the whole tree and the whole automaton.
   if (!page.stepped && kind !== "near") {
@@ -591,6 +598,7 @@ for (const pane of [$("tab-trace"), $("tab-pictures")])
     }
   });
 $("graph").addEventListener("keydown", (e) => {
+  if (!picture) return;
   const zoomKeys = { "+": () => picture.zoomBy(1.25), "=": () => picture.zoomBy(1.25), "-": () => picture.zoomBy(0.8) };
   const panKeys = { ArrowLeft: [40, 0], ArrowRight: [-40, 0], ArrowUp: [0, 40], ArrowDown: [0, -40] };
   if (zoomKeys[e.key]) zoomKeys[e.key]();
@@ -602,10 +610,10 @@ $("graph").addEventListener("keydown", (e) => {
   e.preventDefault();
   e.stopPropagation();
 });
-$("zoom-in").addEventListener("click", () => picture.zoomBy(1.25));
-$("zoom-out").addEventListener("click", () => picture.zoomBy(0.8));
-$("zoom-fit").addEventListener("click", () => picture.fit());
-$("zoom-one").addEventListener("click", () => picture.oneToOne());
+$("zoom-in").addEventListener("click", () => picture?.zoomBy(1.25));
+$("zoom-out").addEventListener("click", () => picture?.zoomBy(0.8));
+$("zoom-fit").addEventListener("click", () => picture?.fit());
+$("zoom-one").addEventListener("click", () => picture?.oneToOne());
 $("graph-kind").addEventListener("change", (e) => {
   page.graph = e.target.value;
   showGraph();

@@ -6,7 +6,7 @@
 // a layer group that carries the zoom's transform, and the SVG itself
 // fills the pane.
 import { select } from "d3-selection";
-import { zoom, zoomIdentity } from "d3-zoom";
+import { zoom, zoomIdentity, zoomTransform } from "d3-zoom";
 
 // A point is 4/3 of a CSS pixel: "1:1" is the size Graphviz gives.
 const kNaturalScale = 4 / 3;
@@ -47,6 +47,11 @@ export class Picture {
     this.box.replaceChildren();
     this.svg = null;
     this.layer = null;
+  }
+
+  // The zoom and pan now, to give to the next picture of the same kind.
+  transform() {
+    return this.svg ? zoomTransform(this.svg) : null;
   }
 
   set(transform) {
@@ -99,8 +104,7 @@ export class Picture {
     const b = element.getBBox();
     const toLayer = this.layer.getCTM().inverse().multiply(element.getCTM());
     const p = new DOMPoint(b.x + b.width / 2, b.y + b.height / 2).matrixTransform(toLayer);
-    const current = Number(/scale\(([^)]+)\)/.exec(this.layer.getAttribute("transform") ?? "")?.[1] ?? 1);
-    const k = Math.max(current, 0.75);
+    const k = Math.max(zoomTransform(this.svg).k, 0.75);
     const w = this.box.clientWidth;
     const h = this.box.clientHeight;
     this.set(zoomIdentity.translate(w / 2 - k * p.x, h / 2 - k * p.y).scale(k));
