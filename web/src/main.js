@@ -173,11 +173,14 @@ function nextRequest() {
   const text = source.state.doc.toString();
   const base = { source: text, options: options() };
   if (page.shownEdit !== edit) return { edit, message: { ...base, extras: {} }, apply: show };
-  const wantsSteps = page.tab === "trace" || (page.tab === "pictures" && page.graph !== "scanner");
+  // A tree too large to draw has no use for the steps either.
+  const treeWanted = page.tab === "pictures" && page.graph === "tree";
+  const treeDrawn = treeWanted && page.treeEdit === edit && page.treeNodes <= kMostTreeNodes;
+  const wantsSteps = page.tab === "trace" || (page.tab === "pictures" && page.graph !== "scanner" && (!treeWanted || treeDrawn));
   const kinds = [];
   if (wantsSteps && translator.support?.graph && !page.graphs.parser) kinds.push("parser");
   if (page.tab === "pictures" && page.graph === "scanner" && !page.graphs.scanner) kinds.push("scanner");
-  if (page.tab === "pictures" && page.graph === "tree" && page.treeEdit !== edit) kinds.push("tree");
+  if (treeWanted && page.treeEdit !== edit) kinds.push("tree");
   const trace = wantsSteps && translator.support?.trace && page.tracedEdit !== edit;
   if (!trace && kinds.length === 0) return null;
   return { edit, message: { ...base, main: false, extras: { trace, graphs: kinds } }, apply: showExtras };
@@ -244,6 +247,7 @@ function showExtras(reply, edit) {
   for (const [kind, r] of Object.entries(reply.graphs ?? {})) {
     if (kind === "tree") {
       page.tree = r.dot;
+      page.treeNodes = nodesOf(r.dot);
       page.treeEdit = edit;
     } else {
       page.graphs[kind] = r.dot;
@@ -466,6 +470,7 @@ let viz = null;
 let picture = null;
 let pictures = null;
 const kMostTreeNodes = 1500;
+const nodesOf = (dot) => dot?.match(/^\s*n\d+ \[/gm)?.length ?? 0;
 
 function dotFor(kind) {
   if (kind === "tree") return page.tree;
@@ -487,7 +492,7 @@ async function showGraph() {
   }
   // Graphviz lays out on this thread, in time that grows faster than the
   // tree: a larger tree would hold up the typing.
-  const nodes = dot.match(/^\s*n\d+ \[/gm)?.length ?? 0;
+  const nodes = kind === "tree" ? page.treeNodes : 0;
   if (kind === "tree" && nodes > kMostTreeNodes) {
     picture?.clear();
     $("graph-note").textContent = `the parse tree has ${nodes} nodes; pictures are drawn up to ${kMostTreeNodes}`;
@@ -685,10 +690,14 @@ window.addEventListener("hashchange", loadFromAddress);
 // ---- Offline -----------------------------------------------------------------
 
 // Once the page works, a service worker keeps its files, so it opens again
-// without the network. Not where there is none (a page from file:).
+// without the network. Not where there is none (a page from file:). Its
+// installation compiles the page's scripts again for its cache, so it waits
+// until the page has been idle a while rather than compete with the typing.
+const kOfflineAfterMs = 3000;
 function startOffline() {
   if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
-  navigator.serviceWorker.register("sw.js").catch(() => {});
+  const register = () => navigator.serviceWorker.register("sw.js").catch(() => {});
+  setTimeout(() => (window.requestIdleCallback ?? setTimeout)(register), kOfflineAfterMs);
 }
 
 // ---- Start -------------------------------------------------------------------
