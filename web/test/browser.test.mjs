@@ -323,17 +323,21 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     for (const [text, tab] of sources) {
       const p = await openPage(link(text));
       await p.click(`[data-tab=${tab}]`);
-      await p.evaluate(() => {
-        window.longest = 0;
-        new PerformanceObserver((list) => {
-          for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
-        }).observe({ type: "longtask" });
-      });
+      // The page's longest task in its main thread's own time, from
+      // Chromium's trace: a loaded machine stretches every task's wall time,
+      // not the work the page does at once.
+      await browser.startTracing(p, { categories: ["toplevel"] });
       await p.click("#editor .cm-content");
       await p.keyboard.press("Control+End");
       await p.keyboard.type("typed while it translates", { delay: 10 });
       await p.waitForFunction(() => window.vostrel.source.endsWith("typed while it translates"));
-      const longest = await p.evaluate(() => window.longest);
+      await settled(p);
+      if (tab === "trace" && support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
+      const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
+      const main = new Set(traceEvents.filter((e) => e.name === "thread_name" && e.args.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+      const tasks = traceEvents.filter((e) => e.name === "ThreadControllerImpl::RunTask" && main.has(`${e.pid}:${e.tid}`));
+      assert.ok(tasks.length > 0 && tasks.every((e) => e.tdur !== undefined), "the trace has the main thread's tasks and their times");
+      const longest = Math.max(...tasks.map((e) => e.tdur / 1000));
       assert.ok(longest < 1000, `the page was busy for ${longest} ms at once`);
       await p.close();
     }
