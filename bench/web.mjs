@@ -143,7 +143,7 @@ const rows = [
   ["sample: module vs native process", `${median(moduleMs).toFixed(2)} ms`, `${median(nativeMs).toFixed(2)} ms`, `${median(ratios).toFixed(2)}x`],
   ["vostrel.wasm", kib(raw(wasm)), `gzip ${kib(gz(wasm))}`, ""],
   ["page JS at load (main + worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
-  ["page JS on demand (Graphviz)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
+  ["page JS on demand (Graphviz, zoom)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
   ["load to first translation", `cold ${median(cold).toFixed(0)} ms`, `warm ${median(warm).toFixed(0)} ms`, ""],
   ["key to marks (sample)", `${median(keys).toFixed(0)} ms`, `max ${Math.max(...keys).toFixed(0)} ms`, ""],
 ];
