@@ -369,20 +369,23 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     const p = await context.newPage();
     await p.goto(url);
     await settled(p);
+    // Each tab once, so each has its content (the steps, the tree), then
+    // every panel shown at once for one analysis per scheme.
+    for (const tab of ["trace", "pictures", "language", "output"]) await p.click(`[data-tab=${tab}]`);
+    if (support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
+    if (support.graph) await p.waitForSelector("#graph svg[data-graph=tree]", { state: "attached", timeout: 30000 });
+    await p.evaluate(() => {
+      for (const panel of document.querySelectorAll("[role=tabpanel]")) panel.hidden = false;
+    });
     for (const colorScheme of ["light", "dark"]) {
       await p.emulateMedia({ colorScheme });
-      for (const tab of ["output", "trace", "pictures", "language"]) {
-        await p.click(`[data-tab=${tab}]`);
-        if (tab !== "output" && tab !== "language" && support.trace)
-          await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
-        const { violations } = await new AxeBuilder({ page: p }).analyze();
-        const grave = violations.filter((v) => v.impact === "serious" || v.impact === "critical");
-        assert.deepEqual(
-          grave.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
-          [],
-          `${colorScheme}, ${tab}`,
-        );
-      }
+      const { violations } = await new AxeBuilder({ page: p }).analyze();
+      const grave = violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+      assert.deepEqual(
+        grave.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
+        [],
+        colorScheme,
+      );
     }
     // Focus shows: the tabs are reached with the keyboard and outlined.
     await p.click("[data-tab=output]");
