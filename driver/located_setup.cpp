@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/located.h"
-#include "scanner/scanner.h"
-
 namespace {
 
 bool standard_error_is_terminal() {
@@ -25,11 +22,20 @@ bool decide(When when, bool automatically) {
 
 }  // namespace
 
-void set_up_located_diagnostics(const Options& options) {
+vostrel::Options translation_options(const Options& options) {
   const bool terminal = standard_error_is_terminal();
-  located.enabled = decide(options.locations, terminal);
-  located.color = located.enabled && decide(options.color, terminal && !no_color_asked());
+  vostrel::Options o;
+  o.standard_c = options.standard_c;
+  o.strict = options.strict;
+  o.trace = options.trace;
+  o.tree_graph = options.tree_graph;
+  o.locations = decide(options.locations, terminal);
+  o.color = o.locations && decide(options.color, terminal && !no_color_asked());
+  o.all_diagnostics = false;
+  return o;
+}
+
+std::string source_name(const Options& options) {
   const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
-  located.file_name = from_stdin ? "<stdin>" : options.source;
-  located.quote_line = quote_source_line;
+  return from_stdin ? "<stdin>" : options.source;
 }
