@@ -1,9 +1,11 @@
 // The playground's costs, as ratios and sizes, on this machine:
-//   translation  the sample through the WebAssembly module (a fresh
-//                instance, the run, output.c read back) against the native
-//                vostrel process on the same file, side by side in rounds;
-//                the ratio is the median of the per-round ratios, so a busy
-//                machine slows both sides alike
+//   translation  the sample through the WebAssembly module under node (the
+//                library's vostrel::translate in the one instance the page
+//                keeps) against the native vostrel process on the same file,
+//                side by side in rounds; the ratio is the median of the
+//                per-round ratios, so a busy machine slows both sides alike;
+//                and the same translation inside the page's worker, in
+//                headless Chromium
 //   sizes        the .wasm and the page's JavaScript, gzipped (-9)
 //   load         headless Chromium: from the start of the page's navigation
 //                to its first translation shown, with a cold cache and then
@@ -119,11 +121,14 @@ for (let i = 0; i < 7; ++i) {
 // A blank typed at the end of the sample's first line and taken away again,
 // each key waited for until its marks are on the screen.
 const keys = [];
+const inWorker = [];
 {
   const context = await browser.newContext();
   const tab = await context.newPage();
   await tab.goto(sampleLink);
   await tab.waitForFunction(() => document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
+  for (let i = 0; i < rounds; ++i)
+    inWorker.push(await tab.evaluate((text) => window.vostrel.translate(text).then((r) => r.ms), sample.toString()));
   await tab.click("#editor .cm-content");
   await tab.keyboard.press("Control+Home");
   await tab.keyboard.press("End");
@@ -141,6 +146,7 @@ server.close();
 
 const rows = [
   ["sample: module vs native process", `${median(moduleMs).toFixed(2)} ms`, `${median(nativeMs).toFixed(2)} ms`, `${median(ratios).toFixed(2)}x`],
+  ["sample: inside the page's worker", `${median(inWorker).toFixed(2)} ms`, "", ""],
   ["vostrel.wasm", kib(raw(wasm)), `gzip ${kib(gz(wasm))}`, ""],
   ["page JS at load (main + worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
   ["page JS on demand (Graphviz, zoom)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],

@@ -712,7 +712,8 @@ window.vostrel = {
   async translate(text, opts = {}) {
     await translator.ready;
     const reply = await translator.request({ source: text, options: opts, extras: {}, keepBytes: true });
-    return reply.main;
+    // ms: how long the translation took inside the worker.
+    return { ...reply.main, ms: reply.ms };
   },
   // The source in the editor, and the translation the page shows.
   get source() {

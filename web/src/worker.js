@@ -1,7 +1,8 @@
 // The Web Worker that translates, so that no source, however large or deep,
-// holds up typing. The module is compiled once when the worker starts; each
-// request then runs the program afresh (translator.js) as often as the page
-// asks: the translation, and on demand its trace and its parse tree.
+// holds up typing. The module is compiled and one instance started when the
+// worker starts; each request is then a call of the library in it
+// (translator.js): the translation, and on demand its trace and its parse
+// tree.
 import createVostrel from "vostrel-module";
 
 import { createTranslator } from "./translator.js";
