@@ -335,8 +335,9 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
       if (tab === "trace" && support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
       const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
       const main = new Set(traceEvents.filter((e) => e.name === "thread_name" && e.args.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
-      const tasks = traceEvents.filter((e) => e.name === "ThreadControllerImpl::RunTask" && main.has(`${e.pid}:${e.tid}`));
-      assert.ok(tasks.length > 0 && tasks.every((e) => e.tdur !== undefined), "the trace has the main thread's tasks and their times");
+      // A task cut by the start or the end of the trace comes without its time.
+      const tasks = traceEvents.filter((e) => e.name === "ThreadControllerImpl::RunTask" && main.has(`${e.pid}:${e.tid}`) && e.tdur !== undefined);
+      assert.ok(tasks.length > 0, "the trace has the main thread's tasks and their times");
       const longest = Math.max(...tasks.map((e) => e.tdur / 1000));
       assert.ok(longest < 1000, `the page was busy for ${longest} ms at once`);
       await p.close();
