@@ -334,7 +334,11 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
       await settled(p);
       if (tab === "trace" && support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
       const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
-      const main = new Set(traceEvents.filter((e) => e.name === "thread_name" && e.args.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+      // The renderers' main threads by name, or, where the trace has no names,
+      // as the threads whose id is their process's.
+      const named = traceEvents.filter((e) => e.name === "thread_name" && e.args.name === "CrRendererMain");
+      const main = new Set(named.map((e) => `${e.pid}:${e.tid}`));
+      if (main.size === 0) for (const e of traceEvents) if (e.pid === e.tid) main.add(`${e.pid}:${e.tid}`);
       // A task cut by the start or the end of the trace comes without its time.
       const tasks = traceEvents.filter((e) => e.name === "ThreadControllerImpl::RunTask" && main.has(`${e.pid}:${e.tid}`) && e.tdur !== undefined);
       assert.ok(tasks.length > 0, "the trace has the main thread's tasks and their times");
