@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diagnostics/located.h"
+#include "driver/diagnostic_log.h"
 #include "scanner/scanner.h"
 
 namespace {
@@ -32,4 +33,10 @@ void set_up_located_diagnostics(const Options& options) {
   const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
   located.file_name = from_stdin ? "<stdin>" : options.source;
   located.quote_line = quote_source_line;
+  // A document stands alone on standard error: no located text beside it.
+  if (options.diagnostics_format != DiagnosticsFormat::text) {
+    located.enabled = false;
+    located.color = false;
+    start_diagnostic_log(options.diagnostics_format, located.file_name);
+  }
 }

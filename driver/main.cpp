@@ -10,6 +10,7 @@
 #include "diagnostics/exit_status.h"
 #include "driver/automaton_texts.h"
 #include "driver/c_writer.h"
+#include "driver/diagnostic_log.h"
 #include "driver/located_setup.h"
 #include "driver/options.h"
 #include "driver/parse_watch.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   const int parsed = yyparse();
   watch.finish();
   if (parsed == kParseAccepted) check_program();
+  finish_diagnostic_log();
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
   write_c_program(options.output,
