@@ -16,10 +16,13 @@ void fatal_exit(int status, const char* format, ...) {
 
 // With the located channel on, the message is given there, at the token
 // being read or the construct being recorded, instead of as a bare line; so
-// it is when a reader of the reports takes it.
+// it is when a reader of the reports takes it, at the start of the source
+// when nothing has been read yet.
 void fatal_error(const char* message) {
-  if (located.focus != nullptr) located.report(Severity::error, *located.focus, message);
-  if (located.enabled || (located.focus != nullptr && located.record != nullptr))
-    std::exit(kExitFatal);
+  if (located.focus != nullptr)
+    located.report(Severity::error, *located.focus, message);
+  else if (located.record != nullptr)
+    located.record({kStartOfSource, Severity::error, message, {}});
+  if (located.enabled || located.record != nullptr) std::exit(kExitFatal);
   fatal_exit(kExitFatal, "%s\n", message);
 }
