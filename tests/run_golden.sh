@@ -33,6 +33,12 @@ if [[ -f $case_dir/input.sh ]]; then
   bash "$case_dir/input.sh" > "$work/input.src" || { echo "input.sh failed"; exit 1; }
   src=$work/input.src
 fi
+# The documents name the source as given: beside the run, as input.src, so
+# that expected.json and expected.sarif hold no path of this machine.
+if [[ $located == --json || $located == --sarif ]]; then
+  [[ $src == "$work/input.src" ]] || cp "$src" "$work/input.src"
+  src=input.src
+fi
 if [[ -f $case_dir/setup.sh ]]; then
   bash "$case_dir/setup.sh" || { echo "setup.sh failed"; exit 1; }
 fi
