@@ -10,6 +10,7 @@ import { StreamLanguage, bracketMatching, defaultHighlightStyle, syntaxHighlight
 import { c as cMode } from "@codemirror/legacy-modes/mode/clike";
 import { setDiagnostics } from "@codemirror/lint";
 import programs from "vostrel-programs";
+import tokens from "vostrel-tokens";
 
 import { vostrelLanguage } from "./language.js";
 import { decodeSource, encodeSource } from "./link.js";
@@ -55,7 +56,7 @@ const source = new EditorView({
       drawSelection(),
       highlightActiveLine(),
       bracketMatching(),
-      vostrelLanguage,
+      vostrelLanguage(tokens),
       syntaxHighlighting(defaultHighlightStyle),
       keymap.of([...defaultKeymap, ...historyKeymap]),
       traceToken,

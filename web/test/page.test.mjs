@@ -3,14 +3,22 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
 import { StringStream } from "@codemirror/language";
 
 import { vostrelLanguage } from "../src/language.js";
 import { decodeSource, encodeSource } from "../src/link.js";
 import { parseTrace } from "../src/trace.js";
+import { webBuild } from "./harness.mjs";
+
+// The language's words as the build wrote them from the token rows.
+const { default: tokens } = await import(pathToFileURL(path.join(webBuild, "tokens.mjs")));
+const language = vostrelLanguage(tokens);
 
 function highlight(line) {
-  const parser = vostrelLanguage.streamParser;
+  const parser = language.streamParser;
   const state = parser.startState?.(2) ?? {};
   const stream = new StringStream(line, 4, 2);
   const tokens = [];
