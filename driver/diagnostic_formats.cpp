@@ -5,59 +5,48 @@
 #include <cstdio>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <vector>
+
+#include "diagnostics/report.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using vostrel::Diagnostic;
+using vostrel::DiagnosticKind;
+using vostrel::Severity;
+using vostrel::SourceSpan;
 
-constexpr DiagnosticKindInfo kKinds[] = {
-    {"syntax-error", Severity::error, "The source breaks the grammar; the parse stops there."},
-    {"stack-overflow", Severity::error,
-     "The source nests deeper than the parser's stack holds; the parse stops there."},
-    {"translation-limit", Severity::error,
-     "The source overflows one of the translator's tables; nothing is written."},
-    {"scanner-failure", Severity::error, "The source could not be read; nothing is written."},
-    {"out-of-memory", Severity::error, "Memory ran out; nothing is written."},
-    {"undeclared-in-assignment", Severity::warning,
-     "A name assigned to is no parameter or variable; it is declared as a variable."},
-    {"undeclared-in-expression", Severity::warning,
-     "A name read is no parameter or variable; it is declared as a variable."},
-    {"undeclared-in-call", Severity::warning,
-     "A call's argument is no parameter or variable; it is declared as a variable."},
-    {"undeclared-function", Severity::warning,
-     "No earlier function has this name and number of parameters; the call becomes 0."},
-    {"function-redeclared", Severity::warning,
-     "A second function of the same name; its definition joins the first one."},
-    {"output-not-declared", Severity::warning,
-     "The output is no parameter or variable; the function returns 0."},
-    {"variable-is-parameter", Severity::warning,
-     "A variable named like a parameter; the variable is not declared."},
-    {"too-many-parameters", Severity::warning,
-     "More than 100 parameters; the first ones of the source are dropped."},
-    {"too-many-variables", Severity::warning,
-     "More than 100 variables; the first ones of the source are dropped."},
-    {"too-many-statements", Severity::warning,
-     "More than 100 statements; the first ones of the source are dropped."},
-    {"isolated-expression", Severity::warning,
-     "An expression standing alone; it is commented out, so never evaluated."},
-    {"invalid-assignment", Severity::warning, "An assignment written with '=='; read as '='."},
-    {"c-keyword", Severity::warning, "A name that is a C keyword; C will reject the program."},
-    {"c-wrapper-name", Severity::warning,
-     "A name that the generated main uses; C will reject the program or call the wrong "
-     "function."},
-    {"c-library-function", Severity::warning,
-     "A name of a C library function; C will reject the definition or call the library's."},
-    {"parameter-declared-twice", Severity::warning,
-     "A parameter declared twice; C will reject the second declaration."},
-    {"variable-declared-twice", Severity::warning,
-     "A variable declared twice; C will reject the second declaration."},
-    {"comment-in-isolated-expression", Severity::warning,
-     "An isolated expression holds a repair comment; its comment nests another."},
-    {"doubled-assignment-undeclared", Severity::warning,
-     "A name assigned with '==' is not declared; C will reject the program."},
-    {"main-never-defined", Severity::warning,
-     "The header names a main function the source never defines; the program does nothing."},
+// By kind, in the order of kDiagnosticKinds.
+constexpr std::string_view kDescriptions[] = {
+    "The source breaks the grammar; the parse stops there.",  // syntax-error
+    "The source nests deeper than the parser's stack holds; the parse stops there.",  // stack-overflow
+    "The source overflows one of the translator's tables; nothing is written.",  // translation-limit
+    "The source could not be read; nothing is written.",                         // scanner-failure
+    "Memory ran out; nothing is written.",                                       // out-of-memory
+    "A name assigned to is no parameter or variable; it is declared as a variable.",  // undeclared-in-assignment
+    "A name read is no parameter or variable; it is declared as a variable.",  // undeclared-in-expression
+    "A call's argument is no parameter or variable; it is declared as a variable.",  // undeclared-in-call
+    "No earlier function has this name and number of parameters; the call becomes 0.",  // undeclared-function
+    "A second function of the same name; its definition joins the first one.",  // function-redeclared
+    "The output is no parameter or variable; the function returns 0.",      // output-not-declared
+    "A variable named like a parameter; the variable is not declared.",     // variable-is-parameter
+    "More than 100 parameters; the first ones of the source are dropped.",  // too-many-parameters
+    "More than 100 variables; the first ones of the source are dropped.",   // too-many-variables
+    "More than 100 statements; the first ones of the source are dropped.",  // too-many-statements
+    "An expression standing alone; it is commented out, so never evaluated.",  // isolated-expression
+    "An assignment written with '=='; read as '='.",                           // invalid-assignment
+    "A name that is a C keyword; C will reject the program.",                  // c-keyword
+    "A name that the generated main uses; C will reject the program or call the wrong "
+    "function.",  // c-wrapper-name
+    "A name of a C library function; C will reject the definition or call the library's.",  // c-library-function
+    "A parameter declared twice; C will reject the second declaration.",  // parameter-declared-twice
+    "A variable declared twice; C will reject the second declaration.",   // variable-declared-twice
+    "An isolated expression holds a repair comment; its comment nests another.",  // comment-in-isolated-expression
+    "A name assigned with '==' is not declared; C will reject the program.",  // doubled-assignment-undeclared
+    "The header names a main function the source never defines; the program does nothing.",  // main-never-defined
 };
+static_assert(std::size(kDescriptions) == std::size(vostrel::kDiagnosticKinds));
 
 const char* severity_name(Severity severity) {
   switch (severity) {
@@ -75,6 +64,10 @@ bool from_standard_input(std::string_view file) {
   return file == "<stdin>";
 }
 
+std::string_view kind_id(DiagnosticKind kind) {
+  return vostrel::kind_row(kind).id;
+}
+
 Json json_place(const SourceSpan& span) {
   return {{"line", span.line},
           {"column", span.column},
@@ -82,16 +75,16 @@ Json json_place(const SourceSpan& span) {
           {"end_column", span.end_column}};
 }
 
-Json json_diagnostic(const FormattedDiagnostic& d, std::string_view file) {
+Json json_diagnostic(const Diagnostic& d, std::string_view file) {
   Json notes = Json::array();
-  for (const std::string& note : d.notes) {
-    Json entry = {{"message", note}};
-    entry.update(json_place(d.span));
+  for (const vostrel::Note& note : d.notes) {
+    Json entry = {{"message", note.message}};
+    entry.update(json_place(note.span));
     notes.push_back(std::move(entry));
   }
-  Json entry = {{"kind", d.kind},
+  Json entry = {{"kind", kind_id(d.kind)},
                 {"severity", severity_name(d.severity)},
-                {"message", d.message},
+                {"message", vostrel::located_message(d)},
                 {"name", d.name},
                 {"file", file}};
   entry.update(json_place(d.span));
@@ -132,16 +125,10 @@ Json sarif_location(const SourceSpan& span, std::string_view file) {
   return {{"physicalLocation", {{"artifactLocation", sarif_artifact(file)}, {"region", region}}}};
 }
 
-Json sarif_rule(const DiagnosticKindInfo& kind) {
-  return {{"id", kind.id},
-          {"shortDescription", {{"text", kind.description}}},
-          {"defaultConfiguration", {{"level", severity_name(kind.severity)}}}};
-}
-
-const DiagnosticKindInfo* kind_info(std::string_view kind) {
-  const auto* found = std::find_if(std::begin(kKinds), std::end(kKinds),
-                                   [kind](const DiagnosticKindInfo& k) { return k.id == kind; });
-  return found == std::end(kKinds) ? nullptr : found;
+Json sarif_rule(DiagnosticKind kind) {
+  return {{"id", kind_id(kind)},
+          {"shortDescription", {{"text", kind_description(kind)}}},
+          {"defaultConfiguration", {{"level", severity_name(vostrel::kind_row(kind).severity)}}}};
 }
 
 // The rules of the log are the kinds its results have, in the order they
@@ -149,31 +136,28 @@ const DiagnosticKindInfo* kind_info(std::string_view kind) {
 // rule by id and by index.
 struct Rules {
   Json list = Json::array();
-  std::vector<std::string_view> ids;
+  std::vector<DiagnosticKind> kinds;
 
-  int index_of(std::string_view kind) {
-    const auto found = std::find(ids.begin(), ids.end(), kind);
-    if (found != ids.end()) return static_cast<int>(found - ids.begin());
-    const DiagnosticKindInfo* info = kind_info(kind);
-    if (info == nullptr) return -1;
-    ids.push_back(kind);
-    list.push_back(sarif_rule(*info));
-    return static_cast<int>(ids.size()) - 1;
+  int index_of(DiagnosticKind kind) {
+    const auto found = std::find(kinds.begin(), kinds.end(), kind);
+    if (found != kinds.end()) return static_cast<int>(found - kinds.begin());
+    kinds.push_back(kind);
+    list.push_back(sarif_rule(kind));
+    return static_cast<int>(kinds.size()) - 1;
   }
 };
 
-Json sarif_result(const FormattedDiagnostic& d, std::string_view file, Rules& rules) {
-  Json result = {{"ruleId", d.kind}};
-  if (int index = rules.index_of(d.kind); index >= 0) result["ruleIndex"] = index;
+Json sarif_result(const Diagnostic& d, std::string_view file, Rules& rules) {
+  Json result = {{"ruleId", kind_id(d.kind)}, {"ruleIndex", rules.index_of(d.kind)}};
   result["level"] = severity_name(d.severity);
-  result["message"] = {{"text", d.message}};
+  result["message"] = {{"text", vostrel::located_message(d)}};
   result["locations"] = Json::array({sarif_location(d.span, file)});
   if (!d.notes.empty()) {
     Json related = Json::array();
-    for (const std::string& note : d.notes) {
-      Json location = sarif_location(d.span, file);
+    for (const vostrel::Note& note : d.notes) {
+      Json location = sarif_location(note.span, file);
       location["id"] = related.size();
-      location["message"] = {{"text", note}};
+      location["message"] = {{"text", note.message}};
       related.push_back(std::move(location));
     }
     result["relatedLocations"] = std::move(related);
@@ -189,22 +173,21 @@ std::string text_of(const Json& document) {
 
 }  // namespace
 
-std::span<const DiagnosticKindInfo> diagnostic_kinds() {
-  return kKinds;
+std::string_view kind_description(DiagnosticKind kind) {
+  return kDescriptions[static_cast<size_t>(kind)];
 }
 
-std::string diagnostics_json(std::span<const FormattedDiagnostic> diagnostics,
-                             std::string_view file) {
+std::string diagnostics_json(std::span<const Diagnostic> diagnostics, std::string_view file) {
   Json document = Json::array();
-  for (const FormattedDiagnostic& d : diagnostics) document.push_back(json_diagnostic(d, file));
+  for (const Diagnostic& d : diagnostics) document.push_back(json_diagnostic(d, file));
   return text_of(document);
 }
 
-std::string diagnostics_sarif(std::span<const FormattedDiagnostic> diagnostics,
-                              std::string_view file, std::string_view version) {
+std::string diagnostics_sarif(std::span<const Diagnostic> diagnostics, std::string_view file,
+                              std::string_view version) {
   Rules rules;
   Json results = Json::array();
-  for (const FormattedDiagnostic& d : diagnostics) results.push_back(sarif_result(d, file, rules));
+  for (const Diagnostic& d : diagnostics) results.push_back(sarif_result(d, file, rules));
   Json driver = {{"name", "vostrel"}, {"version", version}, {"rules", std::move(rules.list)}};
   Json run = {{"tool", {{"driver", std::move(driver)}}},
               {"columnKind", "unicodeCodePoints"},

@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/located.h"
-#include "driver/diagnostic_log.h"
-#include "scanner/scanner.h"
-
 namespace {
 
 bool standard_error_is_terminal() {
@@ -26,17 +22,27 @@ bool decide(When when, bool automatically) {
 
 }  // namespace
 
-void set_up_located_diagnostics(const Options& options) {
+vostrel::Options translation_options(const Options& options) {
   const bool terminal = standard_error_is_terminal();
-  located.enabled = decide(options.locations, terminal);
-  located.color = located.enabled && decide(options.color, terminal && !no_color_asked());
-  const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
-  located.file_name = from_stdin ? "<stdin>" : options.source;
-  located.quote_line = quote_source_line;
-  // A document stands alone on standard error: no located text beside it.
+  vostrel::Options o;
+  o.standard_c = options.standard_c;
+  o.strict = options.strict;
+  o.trace = options.trace;
+  o.tree_graph = options.tree_graph;
+  o.locations = decide(options.locations, terminal);
+  o.color = o.locations && decide(options.color, terminal && !no_color_asked());
+  o.all_diagnostics = false;
+  // A document stands alone on standard error: no located text beside it,
+  // and every diagnostic in it.
   if (options.diagnostics_format != DiagnosticsFormat::text) {
-    located.enabled = false;
-    located.color = false;
-    start_diagnostic_log(options.diagnostics_format, located.file_name);
+    o.locations = false;
+    o.color = false;
+    o.all_diagnostics = true;
   }
+  return o;
+}
+
+std::string source_name(const Options& options) {
+  const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
+  return from_stdin ? "<stdin>" : options.source;
 }

@@ -1,24 +1,24 @@
 // The run sequence of vostrel: secure the standard descriptors, read the
-// command line, parse the source once, make sure the diagnostics reached
-// standard output, then write the C program. --help, --version, --report and
-// --graph=scanner|parser only print.
+// command line, translate the source through the library, make sure the
+// diagnostics reached standard output, then write the C program. --help,
+// --version, --report and --graph=scanner|parser only print.
 //
-// The exit status tells a caller whether the C program is whole: 1 when the
-// parse stopped early (and, with --strict, when anything was repaired), even
-// though the program was written.
-#include "diagnostics/channel.h"
+// The comments and the reports on standard error are written as the
+// translation finds them. The exit status tells a caller whether the C
+// program is whole: 1 when the parse stopped early (and, with --strict, when
+// anything was repaired), even though the program was written; 2 when the
+// translation stopped, and nothing was written.
+#include <cstdio>
+
 #include "diagnostics/exit_status.h"
 #include "driver/automaton_texts.h"
-#include "driver/c_writer.h"
-#include "driver/diagnostic_log.h"
+#include "driver/diagnostics_document.h"
 #include "driver/located_setup.h"
 #include "driver/options.h"
-#include "driver/parse_watch.h"
+#include "driver/output_file.h"
 #include "driver/source_file.h"
 #include "driver/standard_streams.h"
-#include "parser/engine.h"
-#include "scanner/scanner.h"
-#include "translate/actions.h"
+#include "vostrel/vostrel.h"
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
@@ -30,18 +30,17 @@ int main(int argc, char** argv) {
     check_standard_output();
     return kExitSuccess;
   }
-  set_up_located_diagnostics(options);
-  yyin = open_source(options.source);
-  ParseWatch watch(options);
-  const int parsed = yyparse();
-  watch.finish();
-  if (parsed == kParseAccepted) check_program();
-  finish_diagnostic_log();
+  vostrel::Options translation = translation_options(options);
+  translation.comments_to = stdout;
+  // A document of the diagnostics is written once they are all known.
+  const bool document = options.diagnostics_format != DiagnosticsFormat::text;
+  translation.errors_to = document ? nullptr : stderr;
+  std::FILE* source = open_source(options.source);
+  const vostrel::Result result = vostrel::translate(source, translation, source_name(options));
+  write_diagnostics_document(options, result);
+  if (result.status == kExitFatal) return kExitFatal;
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
-  write_c_program(options.output,
-                  options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional);
-  if (parsed != kParseAccepted) return kExitIncomplete;
-  if (options.strict && diagnostics_reported() > 0) return kExitIncomplete;
-  return kExitSuccess;
+  write_output_file(options.output, result.program);
+  return result.status;
 }

@@ -3,6 +3,7 @@
 // recursion, neither to build nor to write.
 #include "parser/parse_tree.h"
 
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +42,8 @@ int ParseTreeBuilder::add_node(std::string label, bool is_token) {
 void ParseTreeBuilder::token(int, int terminal, const SourceSpan& where) {
   lookahead_terminal_ = terminal;
   lookahead_.clear();
-  if (where.end_offset > where.offset) lookahead_.assign(yytext, static_cast<size_t>(yyleng));
+  if (where.end_offset > where.offset)
+    lookahead_.assign(scanner_.text, static_cast<size_t>(scanner_.leng));
 }
 
 // End of input is shifted before the parse accepts, but it is no part of
@@ -84,9 +86,9 @@ std::vector<ParseTreeBuilder::Node> ParseTreeBuilder::rooted_nodes() const {
   return nodes;
 }
 
-void ParseTreeBuilder::write_dot(std::FILE* out) const {
+std::string ParseTreeBuilder::dot() const {
   const std::vector<Node> nodes = rooted_nodes();
-  std::fprintf(out, "digraph parse_tree {\n  ordering=out;\n  node [fontname=\"Helvetica\"];\n");
+  std::string out = "digraph parse_tree {\n  ordering=out;\n  node [fontname=\"Helvetica\"];\n";
   // Depth first with an explicit stack; `number` is each node's place in
   // that order.
   std::vector<std::pair<int, int>> pending = {{static_cast<int>(nodes.size()) - 1, -1}};
@@ -97,11 +99,14 @@ void ParseTreeBuilder::write_dot(std::FILE* out) const {
     const Node& n = nodes[node];
     // Tokens are boxes; a symbol of an empty rule is dashed.
     const char* style = n.is_token ? ", shape=box" : n.children.empty() ? ", style=dashed" : "";
-    std::fprintf(out, "  n%d [label=\"%s\"%s];\n", number, dot_text(n.label).c_str(), style);
-    if (parent >= 0) std::fprintf(out, "  n%d -> n%d;\n", parent, number);
+    out +=
+        "  n" + std::to_string(number) + " [label=\"" + dot_text(n.label) + "\"" + style + "];\n";
+    if (parent >= 0)
+      out += "  n" + std::to_string(parent) + " -> n" + std::to_string(number) + ";\n";
     for (auto child = n.children.rbegin(); child != n.children.rend(); ++child)
       pending.emplace_back(*child, number);
     ++number;
   }
-  std::fprintf(out, "}\n");
+  out += "}\n";
+  return out;
 }
