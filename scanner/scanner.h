@@ -8,6 +8,7 @@
 
 #include "diagnostics/position.h"
 #include "diagnostics/report.h"
+#include "scanner/block_width.h"
 #include "scanner/identifier_table.h"
 #include "scanner/source_lines.h"
 #include "scanner/tokens.h"
@@ -41,6 +42,7 @@ struct Scanner {
   SemanticValue value{};
   SourceSpan location = kStartOfSource;  // of the last token, or of the end of input
   SourceLines lines;
+  BlockWidth block_width = fastest_block_width();  // of the skips over runs
 
   // The next token code, 0 at end of input; sets `value` for ID and NUM.
   int lex();
@@ -57,9 +59,10 @@ struct Scanner {
   int fail(vostrel::DiagnosticKind kind, const char* message);
   // The steps of lex.
   bool start_up();  // false when there is no memory for the buffer
-  void step_over_whitespace();
+  int step_over_whitespace(int32_t& position);
   int next_match(int state, int32_t position);
   int run_automaton(int state, int32_t& position, int& pending_state);
+  const unsigned char* skip_loop(int state, const unsigned char* p);
   int select(int state, int32_t position);
   void deliver(int32_t end);
   int rescan_pending();

@@ -56,6 +56,27 @@ void SourceLines::count_to(const char* storage, int64_t to) {
   counted_to = to;
 }
 
+void SourceLines::skipped(const char* storage, int32_t from, int32_t to, int64_t newlines,
+                          const char* last_newline) {
+  int64_t start = base + from;
+  if (counted_to < start) count_to(storage, start);
+  if (counted_to != start) return count_to(storage, base + to);
+  if (newlines > 0) {
+    previous_line_start = line_start;
+    // The line before the last one starts after the newline before it: a
+    // search back from the last newline, over that one line.
+    if (newlines > 1) {
+      const char* first = storage + from;
+      const auto* second =
+          static_cast<const char*>(memrchr(first, '\n', static_cast<size_t>(last_newline - first)));
+      previous_line_start = base + (second - storage) + 1;
+    }
+    line += static_cast<int32_t>(newlines);
+    line_start = base + (last_newline - storage) + 1;
+  }
+  counted_to = base + to;
+}
+
 SourceSpan SourceLines::span(const char* storage, int32_t start, int32_t length) {
   int64_t offset = base + start;
   count_to(storage, offset);

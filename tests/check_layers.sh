@@ -6,7 +6,10 @@
 # include nothing of each other. A folder may include its own headers and
 # those of the folders to its left. The public headers are included as
 # "vostrel/NAME.h"; vostrel/diagnostic.h is the installed copy of
-# diagnostics/diagnostic.h and belongs to that layer.
+# diagnostics/diagnostic.h and belongs to that layer. construction/, the
+# build-time construction of the tables, reads the layers up to parser/, and
+# nothing of the translator may include it: the translator only ever sees
+# the tables and texts it writes.
 set -u
 root=${1:-$(dirname "$0")/..}
 layers=(diagnostics scanner translate parser library driver)
@@ -15,6 +18,7 @@ rank() {
   local i
   [[ $1 == lsp ]] && set -- driver
   [[ $1 == include ]] && set -- library
+  [[ $1 == construction ]] && set -- parser
   for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
   echo -1
 }
@@ -28,7 +32,7 @@ target_of() {
   esac
 }
 status=0
-for folder in diagnostics scanner translate parser library include "${front_ends[@]}"; do
+for folder in diagnostics scanner translate parser construction library include "${front_ends[@]}"; do
   [[ -d $root/$folder ]] || continue
   own=$(rank "$folder")
   while IFS= read -r file; do
@@ -36,7 +40,8 @@ for folder in diagnostics scanner translate parser library include "${front_ends
       target=$(target_of "$included")
       to=$(rank "$target")
       if ((to > own)) || { ((to == own)) && [[ $target != "$folder" && $folder != include ]] &&
-        [[ " ${front_ends[*]} " == *" $target "* ]]; }; then
+        [[ " ${front_ends[*]} construction " == *" $target "* ]]; } ||
+        { [[ $target == construction && $folder != construction ]]; }; then
         echo "${file#"$root"/}: includes \"$included\": $folder may not include $target"
         status=1
       fi
