@@ -24,6 +24,7 @@ enum LongOnly {
   report_option,
   graph_option,
   format_option,
+  diagnostics_format_option,
 };
 
 struct OptionEntry {
@@ -41,6 +42,8 @@ constexpr OptionEntry kOptions[] = {
     {"locations", locations_option, "WHEN",
      "report diagnostics on standard error at FILE:LINE:COLUMN too", true},
     {"color", color_option, "WHEN", "colour those reports", true},
+    {"diagnostics-format", diagnostics_format_option, "FORMAT",
+     "their form: text, or one json or sarif document"},
     {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
@@ -152,6 +155,16 @@ When when_of(const char* option_name, const char* argument) {
               "'\nValid arguments are: 'auto', 'always', 'never'");
 }
 
+// text is the located form; json and sarif replace it with one document.
+DiagnosticsFormat format_of(const char* argument) {
+  const std::string value = argument;
+  if (value == "text") return DiagnosticsFormat::text;
+  if (value == "json") return DiagnosticsFormat::json;
+  if (value == "sarif") return DiagnosticsFormat::sarif;
+  usage_error("invalid argument '" + value +
+              "' for '--diagnostics-format'\nValid arguments are: 'text', 'json', 'sarif'");
+}
+
 // The three kinds of --graph: the parse tree goes with a translation, the
 // automata are texts about vostrel.
 void apply_graph(Options& options, const char* kind) {
@@ -173,6 +186,9 @@ void apply(Options& options, int id) {
       break;
     case color_option:
       options.color = when_of("color", optarg);
+      break;
+    case diagnostics_format_option:
+      options.diagnostics_format = format_of(optarg);
       break;
     case strict_option:
       options.strict = true;

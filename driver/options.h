@@ -3,6 +3,8 @@
 // the options, a lone `-` names standard input).
 #pragma once
 
+#include "driver/diagnostic_formats.h"
+
 // What the run is for: a translation, or one of the texts about vostrel:
 // the usage, the version, the report of its automata (--report) or a graph
 // of one of them (--graph=scanner, --graph=parser); or the source in its
@@ -20,10 +22,12 @@ struct Options {
   bool standard_c = false;           // write main in standard C
   When locations = When::automatic;  // the located diagnostics on standard error
   When color = When::automatic;      // their colours
-  bool strict = false;               // a repair fails the run too
-  bool trace = false;                // each step of the parse on standard error
-  bool tree_graph = false;           // the parse tree, as a graph, on standard output
-  bool format = false;               // --format: lay the source out, translate nothing
+  // Their form: text, or one JSON or SARIF document in place of the text.
+  DiagnosticsFormat diagnostics_format = DiagnosticsFormat::text;
+  bool strict = false;      // a repair fails the run too
+  bool trace = false;       // each step of the parse on standard error
+  bool tree_graph = false;  // the parse tree, as a graph, on standard output
+  bool format = false;      // --format: lay the source out, translate nothing
 };
 
 // Reads the options and the operand; any request but a translation ends

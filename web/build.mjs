@@ -7,7 +7,8 @@
 //
 //   node web/build.mjs [--module DIR] [--out DIR]
 //
-// DIR of --module holds vostrel.mjs and vostrel.wasm (default build/web);
+// DIR of --module holds vostrel.mjs, vostrel.wasm and tokens.mjs, the
+// language's words written by gen_tokens (default build/web);
 // the page goes to --out (default build/web/page).
 import crypto from "node:crypto";
 import fs from "node:fs";
@@ -45,6 +46,7 @@ const virtualModules = {
   setup(build) {
     build.onResolve({ filter: /^vostrel-module$/ }, () => ({ path: path.join(moduleDir, "vostrel.mjs") }));
     build.onResolve({ filter: /^vostrel-programs$/ }, () => ({ path: "programs", namespace: "vostrel" }));
+    build.onResolve({ filter: /^vostrel-tokens$/ }, () => ({ path: path.join(moduleDir, "tokens.mjs") }));
     build.onLoad({ filter: /.*/, namespace: "vostrel" }, () => ({
       contents: `export default ${JSON.stringify(programs())};`,
       loader: "js",

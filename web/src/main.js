@@ -15,6 +15,7 @@ import { StreamLanguage, bracketMatching } from "@codemirror/language";
 import { c as cMode } from "@codemirror/legacy-modes/mode/clike";
 import { setDiagnostics } from "@codemirror/lint";
 import programs from "vostrel-programs";
+import tokens from "vostrel-tokens";
 
 import { vostrelLanguage } from "./language.js";
 import { decodeSource, encodeSource } from "./link.js";
@@ -65,7 +66,7 @@ const source = new EditorView({
       drawSelection(),
       highlightActiveLine(),
       bracketMatching(),
-      vostrelLanguage,
+      vostrelLanguage(tokens),
       theme,
       keymap.of([...defaultKeymap, ...historyKeymap]),
       traceToken,

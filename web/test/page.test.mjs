@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
+import { pathToFileURL } from "node:url";
 
 import { StringStream } from "@codemirror/language";
 
@@ -14,10 +15,14 @@ import { decodeSource, encodeSource } from "../src/link.js";
 import { parseTrace } from "../src/trace.js";
 import { neighbourhood, readAutomaton, runSteps, treeBirths } from "../src/parse_view.js";
 import { extractDot } from "../src/translator.js";
-import { root, runNative } from "./harness.mjs";
+import { root, runNative, webBuild } from "./harness.mjs";
+
+// The language's words as the build wrote them from the token rows.
+const { default: tokens } = await import(pathToFileURL(path.join(webBuild, "tokens.mjs")));
+const language = vostrelLanguage(tokens);
 
 function highlight(line) {
-  const parser = vostrelLanguage.streamParser;
+  const parser = language.streamParser;
   const state = parser.startState?.(2) ?? {};
   const stream = new StringStream(line, 4, 2);
   const tokens = [];
