@@ -21,6 +21,12 @@ struct LocatedStyle {
   const char* file_name = "<stdin>";
 };
 
+// Appends one report: the head line, the quoted source line with its caret
+// (when `line` is given), and a note line when `note` is not empty.
+void append_located(std::string& out, const LocatedStyle& style, Severity severity,
+                    const SourceSpan& where, std::string_view message, std::string_view note,
+                    const std::string* line);
+
 // The pieces of a report: the head line, and the quoted source line with its
 // caret and, under the caret, the fix-it when there is one.
 void append_head(std::string& out, const LocatedStyle& style, Severity severity,

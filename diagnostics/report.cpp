@@ -14,19 +14,12 @@ void TextSink::write(std::string_view bytes) {
     text.append(bytes);
 }
 
-std::string token_text(std::string_view token) {
-  if (token.size() != 1 || (token[0] >= ' ' && token[0] <= '~')) return quoted(token);
-  char text[16];
-  std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned char>(token[0]));
-  return text;
-}
-
 std::string located_message(const Diagnostic& d) {
   // A syntax error's caret may stand after the token before the one it
   // names; the name alone tells the end of input.
   const bool at_end =
       d.kind == DiagnosticKind::syntax_error ? d.name.empty() : d.span.end_offset == d.span.offset;
-  const std::string token = at_end ? "end of input" : token_text(d.name);
+  const std::string token = at_end ? "end of input" : quoted(d.name);
   switch (d.kind) {
     case DiagnosticKind::syntax_error:
       if (!d.expected.empty())

@@ -94,8 +94,4 @@ struct Reporter {
 // it concerns; for a syntax error, what the parser expected there.
 std::string located_message(const Diagnostic& d);
 
-// How a located message names a token: quoted, or by its value for a byte
-// that cannot be shown as it is.
-std::string token_text(std::string_view token);
-
 }  // namespace vostrel

@@ -35,6 +35,13 @@ vostrel::Options translation_options(const Options& options) {
   o.locations = decide(options.locations, terminal);
   o.color = o.locations && decide(options.color, terminal && !no_color_asked());
   o.all_diagnostics = false;
+  // A document stands alone on standard error: no located text beside it,
+  // and every diagnostic in it.
+  if (options.diagnostics_format != DiagnosticsFormat::text) {
+    o.locations = false;
+    o.color = false;
+    o.all_diagnostics = true;
+  }
   return o;
 }
 

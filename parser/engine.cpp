@@ -264,9 +264,10 @@ void run_rule_action(void* context, int rule, const SemanticValue* top, const So
                      SemanticValue* result) {
   if (!grammar::kRuleShape.has_action[rule]) return;
   auto& t = *static_cast<Translation*>(context);
-  t.reporter.construct = span_of(spans, grammar::kRuleShape.length[rule]);
+  const int length = grammar::kRuleShape.length[rule];
+  t.reporter.construct = span_of(spans, length);
   t.reporter.in_construct = true;
-  run_action(t, rule, top, spans, result);
+  run_action(t, grammar::kRuleShape.action[rule], length, top, spans, result);
   t.reporter.in_construct = false;
 }
 

@@ -7,32 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "diagnostics/spelling.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
-
-namespace {
-
-// Inside a dot string, a quote and a backslash are escaped; other bytes
-// outside printable ASCII are shown as \xNN, which dot prints as it stands.
-std::string dot_text(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\\\x%02x", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 int ParseTreeBuilder::add_node(std::string label, bool is_token) {
   nodes_.push_back({std::move(label), is_token, {}});
@@ -99,8 +76,8 @@ std::string ParseTreeBuilder::dot() const {
     const Node& n = nodes[node];
     // Tokens are boxes; a symbol of an empty rule is dashed.
     const char* style = n.is_token ? ", shape=box" : n.children.empty() ? ", style=dashed" : "";
-    out +=
-        "  n" + std::to_string(number) + " [label=\"" + dot_text(n.label) + "\"" + style + "];\n";
+    out += "  n" + std::to_string(number) + " [label=\"" +
+           vostrel::escaped(n.label, vostrel::kDotSpelling) + "\"" + style + "];\n";
     if (parent >= 0)
       out += "  n" + std::to_string(parent) + " -> n" + std::to_string(number) + ";\n";
     for (auto child = n.children.rbegin(); child != n.children.rend(); ++child)

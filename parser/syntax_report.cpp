@@ -23,6 +23,13 @@ using expected_tokens::terminal_text;
 // More alternatives than this make a list nobody reads.
 constexpr size_t kMostAlternatives = 4;
 
+// A byte that cannot be shown as it is is named by its value.
+std::string byte_text(unsigned char byte) {
+  char text[16];
+  std::snprintf(text, sizeof text, "byte 0x%02X", byte);
+  return text;
+}
+
 std::string_view token_of(const Translation& t) {
   return {t.scanner.text, static_cast<size_t>(t.scanner.leng)};
 }
@@ -158,8 +165,7 @@ void report_end_byte(Translation& t) {
                                  "keywords are ASCII letters and digits";
   t.reporter.report(Diagnostic{DiagnosticKind::end_byte,
                                Severity::warning,
-                               vostrel::token_text(std::string(1, static_cast<char>(byte))) +
-                                   " ends the source here; " + rest,
+                               byte_text(byte) + " ends the source here; " + rest,
                                {},
                                where,
                                {{std::move(note), where}},

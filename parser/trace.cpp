@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/spelling.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 
@@ -14,24 +15,6 @@ namespace {
 
 // The name of a token code that no terminal has.
 constexpr const char* kOtherName = "$other";
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -49,8 +32,10 @@ void ParseTrace::token(int, int terminal, const SourceSpan& where) {
   line +=
       terminal == grammar::kUndefinedTerminal ? kOtherName : grammar::packed_symbol_name(terminal);
   if (where.end_offset > where.offset)
-    line +=
-        " '" + escaped(std::string_view(scanner_.text, static_cast<size_t>(scanner_.leng))) + "'";
+    line += " '" +
+            vostrel::escaped(std::string_view(scanner_.text, static_cast<size_t>(scanner_.leng)),
+                             vostrel::kTraceSpelling) +
+            "'";
   write_line(line);
 }
 

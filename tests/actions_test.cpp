@@ -90,7 +90,8 @@ class ActionsTest : public testing::Test {
     SemanticValue result = rhs.empty() ? SemanticValue{} : stack[1];
     if (preset != nullptr) *preset = result;
     std::vector<SourceSpan> spans = spans_for(stack.size());
-    run_action(*t, rule, &stack.back(), &spans.back(), &result);
+    run_action(*t, grammar::kRules[rule - 1].action, grammar::rhs_length(grammar::kRules[rule - 1]),
+               &stack.back(), &spans.back(), &result);
     for (std::size_t i = 0; i < rhs.size(); ++i) {
       if (rhs[i].kind == Sym::Kind::text) {
         EXPECT_STREQ(stack[i + 1].text->text, rhs[i].str) << "right side changed";
@@ -106,7 +107,8 @@ class ActionsTest : public testing::Test {
     for (std::size_t i = 0; i < before.size(); ++i) stack[i + 1] = value_of(before[i]);
     SemanticValue result{};
     std::vector<SourceSpan> spans = spans_for(stack.size());
-    run_action(*t, rule, &stack.back(), &spans.back(), &result);
+    run_action(*t, grammar::kRules[rule - 1].action, grammar::rhs_length(grammar::kRules[rule - 1]),
+               &stack.back(), &spans.back(), &result);
     return result;
   }
 
@@ -638,7 +640,7 @@ TEST_F(ActionsTest, RulesWithAnEffectAreExactlyThoseTheGrammarGivesAnAction) {
     const SemanticValue result = reduce(rule, right_side_of(rule), &preset);
     const bool changed = fingerprint(*t) != before || !diagnostics().empty() ||
                          std::memcmp(&result, &preset, sizeof result) != 0;
-    EXPECT_EQ(changed, grammar::kRules[rule - 1].has_action);
+    EXPECT_EQ(changed, grammar::kRules[rule - 1].action != Action::none);
   }
 }
 

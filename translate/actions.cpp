@@ -386,128 +386,110 @@ struct Actions {
 
 }  // namespace
 
-void run_action(Translation& t, int rule, const SemanticValue* top, const SourceSpan* spans,
-                SemanticValue* result) {
+// Symbol k of the right side; symbol 3 of a list rule is the rest of the
+// list, absent (nullptr) when the rule has fewer symbols.
+void run_action(Translation& t, Action action, int n, const SemanticValue* top,
+                const SourceSpan* spans, SemanticValue* result) {
   Actions a{t};
-  // The place of symbol k of n, as `symbol` gives its value.
-  auto at = [spans](int k, int n) -> const SourceSpan& { return spans[k - n]; };
-  switch (rule) {
-    case 1:  // set_main -> (empty), after the header's ID ';'
+  auto value = [top, n](int k) -> const SemanticValue& { return symbol(top, k, n); };
+  auto at = [spans, n](int k) -> const SourceSpan& { return spans[k - n]; };
+  auto rest = [&value, n]() -> const TextRecord* { return n >= 3 ? value(3).text : nullptr; };
+  switch (action) {
+    case Action::none:
+      break;
+    case Action::set_main:
       a.set_main(top[-1].id, spans[-1]);
       break;
-    case 3:  // end_function -> (empty), after function_def
+    case Action::end_function:
       a.end_function();
       break;
-    case 6:  // begin_function -> (empty), after the function's ID
+    case Action::begin_function:
       result->text = a.begin_function(top[0].id, spans[0]);
       break;
-    case 7:  // set_output -> (empty), after KW_OUTPUT ID ';'
+    case Action::set_output:
       a.set_output(top[-1].id, spans[-1]);
       break;
-    case 10:  // param_part -> (empty)
+    case Action::clear_params:
       a.clear_params();
       break;
-    case 11:  // param_list -> ID ',' param_list
-      a.add_parameter(symbol(top, 1, 3).id, at(1, 3));
+    case Action::add_parameter:
+      a.add_parameter(value(1).id, at(1));
       break;
-    case 12:  // param_list -> ID
-      a.add_parameter(symbol(top, 1, 1).id, at(1, 1));
+    case Action::add_variable:
+      a.add_variable(value(1).id, at(1));
       break;
-    case 14:  // var_list -> ID ',' var_list
-      a.add_variable(symbol(top, 1, 3).id, at(1, 3));
+    case Action::add_statement:
+      a.add_top_statement(value(1).text, at(1));
       break;
-    case 15:  // var_list -> ID
-      a.add_variable(symbol(top, 1, 1).id, at(1, 1));
+    case Action::copy_text:
+      result->text = a.copy_text(value(1).text);
       break;
-    case 16:  // stmt_list -> stmt ';' stmt_list
-      a.add_top_statement(symbol(top, 1, 3).text, at(1, 3));
+    case Action::assignment:
+      result->text = a.assignment(value(1).id, value(3).text, at(1));
       break;
-    case 17:  // stmt_list -> stmt ';'
-      a.add_top_statement(symbol(top, 1, 2).text, at(1, 2));
+    case Action::isolated_expression:
+      result->text = a.isolated_expression(value(1).text, at(1));
       break;
-    case 18:  // stmt -> simple_stmt
-    case 19:  // stmt -> while_stmt
-    case 28:  // expr -> call
-      result->text = a.copy_text(symbol(top, 1, 1).text);
+    case Action::doubled_assignment:
+      result->text = a.doubled_assignment(value(1).id, value(4).text, at(1));
       break;
-    case 20:  // simple_stmt -> ID '=' expr
-      result->text = a.assignment(symbol(top, 1, 3).id, symbol(top, 3, 3).text, at(1, 3));
+    case Action::add:
+      result->text = a.operation(value(1).text, " + ", value(3).text);
       break;
-    case 21:  // simple_stmt -> expr
-      result->text = a.isolated_expression(symbol(top, 1, 1).text, at(1, 1));
+    case Action::subtract:
+      result->text = a.operation(value(1).text, " - ", value(3).text);
       break;
-    case 22:  // simple_stmt -> ID '=' '=' expr
-      result->text = a.doubled_assignment(symbol(top, 1, 4).id, symbol(top, 4, 4).text, at(1, 4));
+    case Action::multiply:
+      result->text = a.operation(value(1).text, " * ", value(3).text);
       break;
-    case 23:  // expr -> expr '+' expr
-      result->text = a.operation(symbol(top, 1, 3).text, " + ", symbol(top, 3, 3).text);
+    case Action::parenthesize:
+      result->text = a.parenthesized(value(2).text);
       break;
-    case 24:  // expr -> expr '-' expr
-      result->text = a.operation(symbol(top, 1, 3).text, " - ", symbol(top, 3, 3).text);
+    case Action::identifier:
+      result->text = a.identifier_expr(value(1).id, at(1));
       break;
-    case 25:  // expr -> '(' expr ')'
-      result->text = a.parenthesized(symbol(top, 2, 3).text);
+    case Action::number:
+      result->text = a.number_expr(value(1).num);
       break;
-    case 26:  // expr -> expr '*' expr
-      result->text = a.operation(symbol(top, 1, 3).text, " * ", symbol(top, 3, 3).text);
+    case Action::call:
+      result->text = a.call(value(1).id, value(3).text, at(1));
       break;
-    case 27:  // expr -> ID
-      result->text = a.identifier_expr(symbol(top, 1, 1).id, at(1, 1));
+    case Action::argument_part:
+      result->text = a.argument_part(value(1).text);
       break;
-    case 29:  // expr -> NUM
-      result->text = a.number_expr(symbol(top, 1, 1).num);
-      break;
-    case 30:  // call -> ID '(' arg_part ')'
-      result->text = a.call(symbol(top, 1, 4).id, symbol(top, 3, 4).text, at(1, 4));
-      break;
-    case 31:  // arg_part -> arg_list
-      result->text = a.argument_part(symbol(top, 1, 1).text);
-      break;
-    case 32:  // arg_part -> (empty)
+    case Action::no_arguments:
       result->text = a.no_arguments();
       break;
-    case 33:  // arg_list -> NUM ',' arg_list
-      result->text = a.number_argument(symbol(top, 1, 3).num, symbol(top, 3, 3).text);
+    case Action::number_argument:
+      result->text = a.number_argument(value(1).num, rest());
       break;
-    case 34:  // arg_list -> NUM
-      result->text = a.number_argument(symbol(top, 1, 1).num, nullptr);
+    case Action::identifier_argument:
+      result->text = a.identifier_argument(value(1).id, rest(), at(1));
       break;
-    case 35:  // arg_list -> ID ',' arg_list
-      result->text = a.identifier_argument(symbol(top, 1, 3).id, symbol(top, 3, 3).text, at(1, 3));
+    case Action::while_statement:
+      if (a.listening()) t.reads.loop(join(at(1), at(10)), at(8));
+      result->text = a.while_statement(value(3).text, value(4).text, value(5).text, value(9).text);
       break;
-    case 36:  // arg_list -> ID
-      result->text = a.identifier_argument(symbol(top, 1, 1).id, nullptr, at(1, 1));
-      break;
-    case 37:  // while_stmt -> KW_WHILE '(' expr relop expr ')' KW_DO KW_BEGIN loop_body KW_END
-      if (a.listening()) t.reads.loop(join(at(1, 10), at(10, 10)), at(8, 10));
-      result->text = a.while_statement(symbol(top, 3, 10).text, symbol(top, 4, 10).text,
-                                       symbol(top, 5, 10).text, symbol(top, 9, 10).text);
-      break;
-    case 38:  // relop -> GE_OP
+    case Action::greater_or_equal:
       result->text = a.make_text({" >= "});
       break;
-    case 39:  // relop -> LE_OP
+    case Action::less_or_equal:
       result->text = a.make_text({" <= "});
       break;
-    case 40:  // relop -> NE_OP
+    case Action::not_equal:
       result->text = a.make_text({" != "});
       break;
-    case 41:  // relop -> GT_OP
+    case Action::greater:
       result->text = a.make_text({" > "});
       break;
-    case 42:  // relop -> LT_OP
+    case Action::less:
       result->text = a.make_text({" < "});
       break;
-    case 43:  // relop -> '='
+    case Action::equal:
       result->text = a.make_text({" == "});
       break;
-    case 44:  // loop_body -> stmt ';' loop_body
-      result->text = a.loop_statement(symbol(top, 1, 3).text, symbol(top, 3, 3).text);
-      break;
-    case 45:  // loop_body -> stmt ';'
-      result->text = a.loop_statement(symbol(top, 1, 2).text, nullptr);
-      break;
-    default:  // rules 2, 4, 5, 8, 9 and 13 have no action
+    case Action::loop_statement:
+      result->text = a.loop_statement(value(1).text, rest());
       break;
   }
 }
