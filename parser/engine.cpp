@@ -291,7 +291,7 @@ void report_syntax(void* context, int result, const SourceSpan& where) {
 int read_and_check_token(void* context) {
   auto& t = *static_cast<Translation*>(context);
   const int code = t.scanner.lex();
-  if (code <= 0 && t.scanner.location.end_offset > t.scanner.location.offset) report_end_byte(t);
+  if (code == 0 && t.scanner.location.end_offset > t.scanner.location.offset) report_end_byte(t);
   return code;
 }
 

@@ -162,12 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
      "input.src:7:7: note: some path through a loop reaches it without an assignment\n"},
     Mistake{"ByteThatEndsTheSource", program("  x = \xc3\xa9" "a;\n"),
      "input.src:5:7: warning: byte 0xC3 ends the source here; the 20 bytes after it are not read [-Wend-byte]\n"
-     "  x = \xc3\xa9" "a;\n"
-     "      ^\n"
+     "  x = \\xc3\\xa9a;\n"
+     "      ^~~~\n"
      "input.src:5:7: note: a byte above 127 is read as the end of the source; names and keywords are ASCII letters and digits\n"
      "input.src:5:7: error: parse error: expected number or name or '=' or '(' at end of input\n"
-     "  x = \xc3\xa9" "a;\n"
-     "      ^\n", 1},
+     "  x = \\xc3\\xa9a;\n"
+     "      ^~~~\n", 1},
     Mistake{"StrictMarksRepairs", program("  x = a + y;\n"),
      "input.src:5:11: error: Undeclared ID used in expression: 'y' [--strict]\n"
      "  x = a + y;\n"
