@@ -291,7 +291,10 @@ void report_syntax(void* context, int result, const SourceSpan& where) {
 int read_and_check_token(void* context) {
   auto& t = *static_cast<Translation*>(context);
   const int code = t.scanner.lex();
-  if (code == 0 && t.scanner.location.end_offset > t.scanner.location.offset) report_end_byte(t);
+  const SourceSpan& at = t.scanner.location;
+  // A NUL is named as the token the parse stopped at; a byte above 127 ends
+  // the source silently.
+  if (code <= 0 && at.end_offset > at.offset && t.scanner.text[0] != '\0') report_end_byte(t);
   return code;
 }
 

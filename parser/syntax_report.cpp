@@ -127,7 +127,9 @@ void add_name_notes(const SyntaxError& error, const std::string& token_keyword, 
 }  // namespace
 
 void report_syntax_error(Translation& t, const SyntaxError& error) {
-  const bool at_end = error.terminal == grammar::end_of_input;
+  // A NUL ends the parse as the end of input does, but is named.
+  const bool nul = error.where.end_offset > error.where.offset && t.scanner.text[0] == '\0';
+  const bool at_end = error.terminal == grammar::end_of_input && !nul;
   const std::vector<int> expected = alternatives(error);
   const std::string token_keyword = token_meant(t, error, expected);
   Diagnostic d{DiagnosticKind::syntax_error,
