@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostics/escape.h"
+#include "diagnostics/located.h"
 #include "diagnostics/report.h"
 
 namespace {
@@ -48,18 +49,6 @@ constexpr std::string_view kDescriptions[] = {
     "The header names a main function the source never defines; the program does nothing.",  // main-never-defined
 };
 static_assert(std::size(kDescriptions) == std::size(vostrel::kDiagnosticKinds));
-
-const char* severity_name(Severity severity) {
-  switch (severity) {
-    case Severity::error:
-      return "error";
-    case Severity::warning:
-      return "warning";
-    case Severity::note:
-      return "note";
-  }
-  return "error";
-}
 
 bool from_standard_input(std::string_view file) {
   return file == "<stdin>";
