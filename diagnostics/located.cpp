@@ -21,18 +21,6 @@ struct Colors {
   const char* reset;
 };
 
-const char* severity_name(Severity severity) {
-  switch (severity) {
-    case Severity::error:
-      return "error";
-    case Severity::warning:
-      return "warning";
-    case Severity::note:
-      return "note";
-  }
-  return "error";
-}
-
 Colors colors_for(bool color, Severity severity) {
   if (!color) return {"", "", "", ""};
   const char* tone = severity == Severity::error     ? "\033[01;31m"
@@ -93,6 +81,18 @@ void append_quote(std::string& out, const LocatedStyle& channel, const SourceSpa
   out.append(indent).append(c.caret);
   append_escaped(out, fixit);
   out.append(c.reset).append("\n");
+}
+
+const char* severity_name(Severity severity) {
+  switch (severity) {
+    case Severity::error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    case Severity::note:
+      return "note";
+  }
+  return "error";
 }
 
 void append_located(std::string& out, const LocatedStyle& style, Severity severity,
