@@ -26,13 +26,16 @@ const char* severity_name(Severity severity) {
       return "warning";
     case Severity::note:
       return "note";
+    case Severity::runtime_error:
+      return "runtime error";
   }
   return "error";
 }
 
 Colors colors_for(bool color, Severity severity) {
   if (!color) return {"", "", "", ""};
-  const char* tone = severity == Severity::error     ? "\033[01;31m"
+  const char* tone = severity == Severity::error || severity == Severity::runtime_error
+                         ? "\033[01;31m"
                      : severity == Severity::warning ? "\033[01;35m"
                                                      : "\033[01;36m";
   return {"\033[01m", tone, "\033[01;32m", "\033[0m"};
@@ -76,11 +79,18 @@ void LocatedChannel::report(Severity severity, const SourceSpan& where, std::str
                             std::string_view note, const std::string* line) {
   if (record != nullptr) record({where, severity, message, note});
   if (!enabled) return;
+  const std::string out = format(severity, where, message, note, line);
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+std::string LocatedChannel::format(Severity severity, const SourceSpan& where,
+                                   std::string_view message, std::string_view note,
+                                   const std::string* line) const {
   std::string out;
   add_head(out, *this, severity, where, message);
   add_quote(out, *this, where, line);
   if (!note.empty()) add_head(out, *this, Severity::note, where, note);
-  std::fwrite(out.data(), 1, out.size(), stderr);
+  return out;
 }
 
 std::string quoted(std::string_view name) {

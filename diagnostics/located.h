@@ -17,7 +17,7 @@
 
 #include "diagnostics/position.h"
 
-enum class Severity : uint8_t { error, warning, note };
+enum class Severity : uint8_t { error, warning, note, runtime_error };
 
 // A diagnostic as data, for callers that show it themselves.
 struct LocatedRecord {
@@ -48,6 +48,9 @@ struct LocatedChannel {
   // quoted is `line` when given, else what quote_line finds.
   void report(Severity severity, const SourceSpan& where, std::string_view message,
               std::string_view note = {}, const std::string* line = nullptr);
+  // The text report prints, whether or not the channel is enabled.
+  std::string format(Severity severity, const SourceSpan& where, std::string_view message,
+                     std::string_view note = {}, const std::string* line = nullptr) const;
 };
 
 // The program's channel; the entry configures it before the parse.

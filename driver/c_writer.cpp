@@ -15,11 +15,60 @@
 #include "driver/c_writer.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "driver/output_file.h"
+#include "library/run/positions.h"
+#include "library/run/program.h"
 #include "translate/function_table.h"
 
 namespace {
+
+// #line directives, when asked for; each names a source line (0: unknown,
+// nothing is written).
+struct Directives {
+  const vostrel_run::SourcePositions* lines;
+  std::string file;  // the source's name as a C string literal
+
+  void at(std::FILE* out, int32_t line) const {
+    if (lines != nullptr && line > 0) std::fprintf(out, "#line %d %s\n", line, file.c_str());
+  }
+};
+
+std::string c_string(const std::string& text) {
+  std::string literal = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') literal += '\\';
+    literal += c;
+  }
+  return literal + "\"";
+}
+
+template <class T>
+const T* entry(const std::vector<T>& list, int32_t index) {
+  return static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)] : nullptr;
+}
+
+// A statement line by line, each under the directive of the source line its
+// first placed token stands on.
+void write_statement_lines(std::FILE* out, const char* text, const vostrel_run::Anchors* anchors,
+                           const Directives& directives) {
+  const std::vector<int32_t> lines = anchors != nullptr
+                                         ? vostrel_run::statement_text_lines(text, *anchors)
+                                         : std::vector<int32_t>{};
+  int32_t index = 0;
+  for (const char* line = text;; ++index) {
+    const char* end = std::strchr(line, '\n');
+    directives.at(out, static_cast<size_t>(index) < lines.size() ? lines[index] : 0);
+    if (end == nullptr) {
+      std::fprintf(out, "%s; \n", line);
+      return;
+    }
+    std::fwrite(line, 1, static_cast<size_t>(end - line) + 1, out);
+    line = end + 1;
+  }
+}
 
 void write_header(std::FILE* out) {
   std::fprintf(out, "/*Output C file translated by YACC\n");
@@ -48,17 +97,34 @@ void write_variables(std::FILE* out, const FunctionRecord& record) {
 }
 
 // Every statement gets "; " and a newline, a while statement's "}\n" included.
-void write_statements(std::FILE* out, const FunctionRecord& record) {
-  for (int32_t k = record.stmt_count - 1; k >= 0; --k) std::fprintf(out, "%s; \n", record.stmts[k]);
+void write_statements(std::FILE* out, const FunctionRecord& record, int32_t index,
+                      const Directives& directives) {
+  if (directives.lines == nullptr) {
+    for (int32_t k = record.stmt_count - 1; k >= 0; --k)
+      std::fprintf(out, "%s; \n", record.stmts[k]);
+    return;
+  }
+  const auto* statements = entry(directives.lines->statements, index);
+  for (int32_t k = record.stmt_count - 1; k >= 0; --k)
+    write_statement_lines(out, record.stmts[k], statements ? entry(*statements, k) : nullptr,
+                          directives);
 }
 
-void write_function(std::FILE* out, const FunctionRecord& record) {
+int32_t line_of(const std::vector<SourceSpan>& spans, int32_t index) {
+  const SourceSpan* span = entry(spans, index);
+  return span != nullptr ? span->line : 0;
+}
+
+void write_function(std::FILE* out, const FunctionRecord& record, int32_t index,
+                    const Directives& directives) {
+  if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->functions, index));
   std::fprintf(out, "int %s(", record.name);
   write_parameters(out, record);
   std::fprintf(out, ")\n");
   std::fprintf(out, "{\n");
   write_variables(out, record);
-  write_statements(out, record);
+  write_statements(out, record, index, directives);
+  if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->outputs, index));
   std::fprintf(out, "return %s;\n", record.output_text);
   std::fprintf(out, "}\n\n\n");
 }
@@ -127,13 +193,16 @@ void write_standard_wrapper(std::FILE* out, const FunctionRecord* main_record,
 }  // namespace
 
 int32_t write_program(std::FILE* out, const FunctionTable& table, const char* main_name,
-                      WrapperStyle style) {
+                      WrapperStyle style, const vostrel_run::SourcePositions* lines) {
+  const Directives directives{lines, lines != nullptr ? c_string(lines->file_name) : ""};
   int32_t found = -1;
   write_header(out);
   for (int32_t i = 0; i < table.function_count; ++i) {
-    write_function(out, table.records[i]);
+    write_function(out, table.records[i], i, directives);
     if (std::strcmp(table.records[i].name, main_name) == 0) found = i;
   }
+  // The wrapper carries out the header's main declaration.
+  if (lines != nullptr) directives.at(out, lines->header.line);
   const FunctionRecord* main_record = found >= 0 ? &table.records[found] : nullptr;
   if (style == WrapperStyle::standard_c)
     write_standard_wrapper(out, main_record, main_name);
@@ -142,8 +211,9 @@ int32_t write_program(std::FILE* out, const FunctionTable& table, const char* ma
   return found;
 }
 
-void write_c_program(const char* path, WrapperStyle style) {
+void write_c_program(const char* path, WrapperStyle style,
+                     const vostrel_run::SourcePositions* lines) {
   OutputFile output = open_output_file(path);
-  main_index = write_program(output.stream, function_table, main_name, style);
+  main_index = write_program(output.stream, function_table, main_name, style, lines);
   commit_output_file(output);
 }

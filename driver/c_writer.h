@@ -7,6 +7,9 @@
 #include <cstdio>
 
 struct FunctionTable;
+namespace vostrel_run {
+struct SourcePositions;
+}
 
 // The form of the generated main. kTraditional is the old-style definition
 // with implicit int that the output has always had, ending in "}" without a
@@ -17,11 +20,16 @@ enum class WrapperStyle { traditional, standard_c };
 // Writes the whole C program for `table` to `out` and returns the index of
 // the record named exactly `main_name`, or -1 when there is none. Write
 // errors are left in the stream's error indicator.
+// With `lines`, a #line directive names the source line before each
+// function, each line of a statement that holds a placed token, each return
+// and the wrapper (which stands for the header).
 int32_t write_program(std::FILE* out, const FunctionTable& table, const char* main_name,
-                      WrapperStyle style = WrapperStyle::traditional);
+                      WrapperStyle style = WrapperStyle::traditional,
+                      const vostrel_run::SourcePositions* lines = nullptr);
 
 // Writes the C program for the global function table and main_name to
 // `path` (see output_file.h for how the file is replaced) and sets
 // main_index. When the file cannot be created or written, reports it on
 // standard error and exits with kExitOutputFailure.
-void write_c_program(const char* path, WrapperStyle style);
+void write_c_program(const char* path, WrapperStyle style,
+                     const vostrel_run::SourcePositions* lines = nullptr);

@@ -33,3 +33,11 @@ void set_up_located_diagnostics(const Options& options) {
   located.file_name = from_stdin ? "<stdin>" : options.source;
   located.quote_line = quote_source_line;
 }
+
+LocatedChannel run_report_channel(const Options& options) {
+  LocatedChannel channel = located;
+  channel.enabled = true;
+  channel.color = decide(options.color, standard_error_is_terminal() && !no_color_asked());
+  channel.record = nullptr;
+  return channel;
+}

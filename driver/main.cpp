@@ -5,7 +5,8 @@
 //
 // The exit status tells a caller whether the C program is whole: 1 when the
 // parse stopped early (and, with --strict, when anything was repaired), even
-// though the program was written.
+// though the program was written. With --run it is the run's: the program's
+// own status, or why it did not run to its end.
 #include "diagnostics/channel.h"
 #include "diagnostics/exit_status.h"
 #include "driver/automaton_texts.h"
@@ -13,6 +14,7 @@
 #include "driver/located_setup.h"
 #include "driver/options.h"
 #include "driver/parse_watch.h"
+#include "driver/run_command.h"
 #include "driver/source_file.h"
 #include "driver/standard_streams.h"
 #include "parser/engine.h"
@@ -37,9 +39,11 @@ int main(int argc, char** argv) {
   if (parsed == kParseAccepted) check_program();
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
-  write_c_program(options.output,
-                  options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional);
-  if (parsed != kParseAccepted) return kExitIncomplete;
+  if (!options.run || options.output_named)
+    write_c_program(options.output,
+                    options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
+                    options.line_directives ? watch.positions() : nullptr);
+  if (options.run) return run_translated_program(options, *watch.positions());
   if (options.strict && diagnostics_reported() > 0) return kExitIncomplete;
   return kExitSuccess;
 }

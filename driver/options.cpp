@@ -22,6 +22,8 @@ enum LongOnly {
   trace_option,
   report_option,
   graph_option,
+  run_option,
+  line_directives_option,
 };
 
 struct OptionEntry {
@@ -42,13 +44,18 @@ constexpr OptionEntry kOptions[] = {
     {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
+    {"run", run_option, nullptr, "run the translated program with the ARGs after SOURCE"},
+    {"line-directives", line_directives_option, nullptr,
+     "write #line lines so compilers and debuggers point at SOURCE"},
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
     {"help", 'h', nullptr, "display this help and exit"},
     {"version", 'V', nullptr, "output version information and exit"},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
-constexpr const char* kUsageLine = "Usage: vostrel [OPTION]... [SOURCE]\n";
+constexpr const char* kUsageLine =
+    "Usage: vostrel [OPTION]... [SOURCE]\n"
+    "  or:  vostrel --run [OPTION]... SOURCE [ARG]...\n";
 
 constexpr const char* kHelpIntroduction =
     "Translate SOURCE, a program in the vostrel language, into a C program.\n\n";
@@ -65,6 +72,13 @@ constexpr const char* kHelpClosing =
     "--graph=tree prints the parse tree of SOURCE after the diagnostics, which are\n"
     "comments to Graphviz too, and still writes the C program. --graph=scanner and\n"
     "--graph=parser print an automaton and exit, as --report does.\n"
+    "\n"
+    "--run translates as always, then runs the C program inside vostrel with the\n"
+    "ARGs, printing what it prints; the C program is written only when -o names\n"
+    "a file. Exit status: the program's own, 2 when it is not run (the parse\n"
+    "stopped early, or C would reject the translation), 3 after a runtime error\n"
+    "(a variable read before it is set, an int overflow, calls nested deeper\n"
+    "than 100000).\n"
     "\n"
     "Exit status:\n"
     "  0  the parse reached the end of SOURCE; repaired problems are warnings\n"
@@ -172,6 +186,13 @@ void apply(Options& options, int id) {
       break;
     case 'o':
       options.output = optarg;
+      options.output_named = true;
+      break;
+    case run_option:
+      options.run = true;
+      break;
+    case line_directives_option:
+      options.line_directives = true;
       break;
     case standard_c_option:
       options.standard_c = true;
@@ -210,12 +231,18 @@ void print_version() {
   std::printf("vostrel %s\n", VOSTREL_VERSION);
 }
 
-Options parse_options(int argc, char** argv) {
+namespace {
+
+// One pass of getopt over the command line; `in_order` stops at the first
+// operand instead of looking for options after it.
+Options read_options(int argc, char** argv, bool in_order) {
   const GetoptTables tables = getopt_tables();
+  const std::string short_options = (in_order ? "+" : "") + tables.short_options;
   Options options;
   opterr = 0;
+  optind = 0;  // a fresh scan, as glibc takes it
   int id;
-  while ((id = getopt_long(argc, argv, tables.short_options.c_str(), tables.long_options.data(),
+  while ((id = getopt_long(argc, argv, short_options.c_str(), tables.long_options.data(),
                            nullptr)) != -1) {
     if (id == ':') missing_argument(argv[optind - 1]);
     if (id == '?') bad_option(argv[optind - 1]);
@@ -224,7 +251,27 @@ Options parse_options(int argc, char** argv) {
     // so do the other texts about vostrel.
     if (options.request != Request::translate) return options;
   }
+  return options;
+}
+
+}  // namespace
+
+// --run before SOURCE makes every word after SOURCE an argument of the
+// program, so "-5" is a number there, not an option. Otherwise options and
+// operands mix as GNU programs allow, and --run takes the operands after
+// the first.
+Options parse_options(int argc, char** argv) {
+  Options options = read_options(argc, argv, true);
+  if (!options.run || options.request != Request::translate)
+    options = read_options(argc, argv, false);
   if (optind < argc) options.source = argv[optind];
+  if (options.run) {
+    if (optind + 1 < argc) {
+      options.run_arguments = argv + optind + 1;
+      options.run_argument_count = argc - optind - 1;
+    }
+    return options;
+  }
   if (optind + 1 < argc) usage_error(std::string("extra operand '") + argv[optind + 1] + "'");
   return options;
 }

@@ -1,12 +1,18 @@
 // What a translation shows of its parse when the options ask for it: the
 // trace of every step on standard error (--trace) and the parse tree as a
-// Graphviz graph on standard output (--graph=tree). Without either option
-// nothing is installed, and the parse engine runs as it always does.
+// Graphviz graph on standard output (--graph=tree); and what --run and
+// --line-directives need of it, the source places of the C text. Without
+// these options nothing is installed, and the parse engine runs as it
+// always does.
 #pragma once
 
 #include <memory>
 
 #include "driver/options.h"
+
+namespace vostrel_run {
+struct SourcePositions;
+}
 
 class ParseWatch {
  public:
@@ -18,6 +24,9 @@ class ParseWatch {
 
   // After the parse: prints the parse tree when it was asked for.
   void finish();
+
+  // The places the recorder kept; null when no option needs them.
+  const vostrel_run::SourcePositions* positions() const;
 
  private:
   struct Observers;

@@ -117,6 +117,7 @@ bool reduce(Parse& p, int rule) {
   SourceSpan span = span_of(spans, length);
   if (p.hooks.observer != nullptr) p.hooks.observer->reduce(rule);
   p.hooks.reduce(p.hooks.context, rule, top, spans, &result);
+  if (p.hooks.observer != nullptr) p.hooks.observer->reduced(rule, top, spans, result);
   s.depth -= length;
   int below = s.states[s.depth - 1];
   int next = parse_tables::kGoto[below][kRuleShape.lhs[rule] - grammar::kTerminalCount];

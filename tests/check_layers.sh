@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own. The
-# layers, lowest first: diagnostics <- scanner <- translate <- parser <- driver.
+# layers, lowest first: diagnostics <- scanner <- translate <- parser <- library <-
+# driver.
 # A folder may include its own headers and those of the folders to its left.
 set -u
 root=${1:-$(dirname "$0")/..}
-layers=(diagnostics scanner translate parser driver)
+layers=(diagnostics scanner translate parser library driver)
 rank() {
   local i
   for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
