@@ -23,6 +23,8 @@ class CLexer {
  public:
   explicit CLexer(std::string_view text) : text_(text) {}
   Token next();
+  // The text after the last token read.
+  std::string_view rest() const { return text_.substr(at_); }
 
  private:
   bool skip_blanks_and_comments();  // false inside a comment that never ends

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diagnostics/located.h"
+
 namespace vostrel_run {
 
 namespace {
@@ -30,17 +32,21 @@ struct Machine {
     if (slot < function.param_count || slot >= static_cast<int32_t>(function.slot_names.size()))
       return false;
     const std::string& name = function.slot_names[static_cast<size_t>(slot)];
-    error = RuntimeError{where, "variable '" + name + "' is read before any assignment sets it",
-                         "'" + name + "' is a variable of '" + function.name +
-                             "'; C would read an indeterminate value"};
+    std::string message = "variable ";
+    message.append(quoted(name)).append(" is read before any assignment sets it");
+    std::string note = quoted(name);
+    note.append(" is a variable of ").append(quoted(function.name));
+    note.append("; C would read an indeterminate value");
+    error = RuntimeError{where, std::move(message), std::move(note)};
     return true;
   }
 
   void overflow(const SourceSpan& where, int64_t x, char op, int64_t y, const char* type) {
-    error = RuntimeError{where,
-                         "signed integer overflow: " + std::to_string(x) + " " + op + " " +
-                             std::to_string(y) + " cannot be represented in type '" + type + "'",
-                         {}};
+    std::string message = "signed integer overflow: ";
+    message.append(std::to_string(x)).append(" ").append(1, op).append(" ");
+    message.append(std::to_string(y)).append(" cannot be represented in type ");
+    message.append(quoted(type));
+    error = RuntimeError{where, std::move(message), {}};
   }
 
   std::optional<int64_t> run(int32_t function_index, const std::vector<int64_t>& arguments);

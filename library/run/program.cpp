@@ -9,6 +9,7 @@
 #include <map>
 #include <string_view>
 
+#include "diagnostics/located.h"
 #include "library/run/c_tokens.h"
 #include "translate/c_names.h"
 #include "translate/function_table.h"
@@ -28,7 +29,7 @@ struct Value {
 };
 
 std::string quote(std::string_view name) {
-  return "'" + std::string(name) + "'";
+  return quoted(name);
 }
 
 class FunctionCompiler {
@@ -169,12 +170,16 @@ bool FunctionCompiler::expect(std::string_view punct) {
   return accept(punct) || syntax_error();
 }
 
+// What C meets where the text stops making sense. A comment that ends early
+// (an isolated expression whose text held a repair comment) leaves "*/".
 bool FunctionCompiler::syntax_error() {
-  std::string what = token_.kind == CToken::end
-                         ? "the end of the statement"
-                         : "'" + std::string(token_.text.substr(0, 20)) + "'";
-  return refuse(fallback_, "C will reject the statement text at " + what,
-                "a comment in it ends early or something is missing");
+  if (token_.kind == CToken::punct && token_.text == "*" && lexer_.rest().starts_with("/"))
+    return refuse(
+        fallback_, "a comment in its C text ends early, and C will reject the '*/' after it",
+        "an isolated expression that holds a repair comment nests one comment in another");
+  const std::string what =
+      token_.kind == CToken::end ? "the end of the statement" : quoted(token_.text.substr(0, 20));
+  return refuse(fallback_, "C will reject the statement text at " + what, {});
 }
 
 int32_t FunctionCompiler::temp() {
