@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
                     options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
                     options.line_directives ? watch.positions() : nullptr);
   if (options.run) return run_translated_program(options, *watch.positions());
+  if (parsed != kParseAccepted) return kExitIncomplete;
   if (options.strict && diagnostics_reported() > 0) return kExitIncomplete;
   return kExitSuccess;
 }

@@ -264,6 +264,7 @@ Options parse_options(int argc, char** argv) {
   Options options = read_options(argc, argv, true);
   if (!options.run || options.request != Request::translate)
     options = read_options(argc, argv, false);
+  if (options.request != Request::translate) return options;
   if (optind < argc) options.source = argv[optind];
   if (options.run) {
     if (optind + 1 < argc) {
