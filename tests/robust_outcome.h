@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 inline constexpr std::string_view kSentinel = "left by an earlier run\n";
 
 // Every message that the parse engine and the rule actions print.
-inline constexpr std::array<std::string_view, 14> kDiagnostics = {
+inline constexpr auto kDiagnostics = std::to_array<std::string_view>({
     "parse error",
     "parser stack overflow",
     "Cannot declare function, function name already used.",
@@ -61,18 +61,18 @@ inline constexpr std::array<std::string_view, 14> kDiagnostics = {
     "Undeclared ID used in expression",
     "Undeclared function in function call",
     "Undeclared ID used in function call",
-};
+});
 
 inline constexpr std::string_view kLimitPrefix = "translation limit exceeded: ";
 
 // The scanner's failures; translation limits all start with kLimitPrefix.
-inline constexpr std::array<std::string_view, 5> kScannerFailures = {
+inline constexpr auto kScannerFailures = std::to_array<std::string_view>({
     "out of dynamic memory in yy_create_buffer()",
     "fatal error - scanner input buffer overflow",
     "input in flex scanner failed",
     "fatal flex scanner internal error--end of buffer missed",
     "fatal flex scanner internal error--no action found",
-};
+});
 
 enum class Feed { path, pipe, terminal };
 

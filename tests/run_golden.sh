@@ -53,11 +53,34 @@ stdin=/dev/null
 
 "$vostrel" "${args[@]}" < "$stdin" > "$work/.stdout" 2> "$work/.stderr"
 status=$?
+# tests/golden/update asks for what the run gave, to rewrite the case with it.
+if [[ -n ${VOSTREL_GOLDEN_RESULTS:-} ]]; then
+  cp "$work/.stdout" "$VOSTREL_GOLDEN_RESULTS/stdout"
+  cp "$work/.stderr" "$VOSTREL_GOLDEN_RESULTS/stderr"
+  echo "$status" > "$VOSTREL_GOLDEN_RESULTS/exit"
+  [[ $before != "$(fingerprint)" && -f output.c ]] && cp output.c "$VOSTREL_GOLDEN_RESULTS/output.c"
+fi
 
 fail=0
+# The first line where two files part, both sides with their invisible bytes
+# shown (cat -A: $ ends a line, ^I is a tab, M- a byte above 127), however
+# far into the files it is.
+first_difference() {  # expected-file actual-file
+  local report byte line
+  report=$(cmp "$1" "$2" 2>&1)
+  case $report in
+    *differ:\ byte\ *) byte=${report#*byte }; byte=${byte%%,*} ;;
+    *EOF\ on*after\ byte\ *) byte=${report#*after byte }; byte=$((${byte%%,*} + 1)) ;;
+    *) byte=1 ;;
+  esac
+  line=$(($(head -c $((byte - 1)) "$1" | tr -dc '\n' | wc -c) + 1))
+  echo "first difference at byte $byte, line $line:"
+  echo "  expected: $(sed -n "${line}p" "$1" | head -c 2000 | cat -A | head -1)"
+  echo "  actual:   $(sed -n "${line}p" "$2" | head -c 2000 | cat -A | head -1)"
+}
 expect_file() {  # expected-file actual-file what
   if [[ -f $1 ]]; then
-    cmp -s "$1" "$2" || { echo "FAIL: $3 differs"; diff <(od -c "$1" | head -40) <(od -c "$2" | head -40) | head -40; fail=1; }
+    cmp -s "$1" "$2" || { echo "FAIL: $3 differs"; first_difference "$1" "$2"; fail=1; }
   else
     [[ ! -s $2 ]] || { echo "FAIL: unexpected $3:"; head -c 2000 "$2"; echo; fail=1; }
   fi
