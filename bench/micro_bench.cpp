@@ -1,8 +1,7 @@
-// Micro-benchmarks of the scanner and the parse engine on sources held in
-// memory (fmemopen), for profiling one component without the process around
-// it. Every iteration runs a fresh scanner with its own identifier table; the
-// engine runs with actions that do nothing, because the program's rule
-// actions fill tables that a run never empties.
+// Micro-benchmarks of the scanner, the parse engine and whole translations
+// on sources held in memory, for profiling one component without the process
+// around it. Every iteration runs a fresh scanner with its own identifier
+// table, or a fresh translation with the real rule actions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,20 +14,25 @@
 #include "scanner/identifier_table.h"
 #include "scanner/input_buffer.h"
 #include "scanner/scanner.h"
+#include "translate/translation.h"
+#include "vostrel/vostrel.h"
 
 namespace {
 
+// '#' stands for the number of the copy, so every copy's names are new.
 const char kFunctions[] =
-    "function f ( input a )\nbegin\n  var x, y, z;\n  a = 1;\n  z = 2;\n"
+    "function f# ( input a )\nbegin\n  var x, y, z;\n  a = 1;\n  z = 2;\n"
     "  while ( y <= a ) do\n  begin\n    x = x * 2;\n    y = y + 1;\n  end;\n  output x;\nend\n\n"
-    "function g ( input a )\nbegin\n  var x, y, z;\n  y = a - 1;\n  z = 3;\n"
-    "  x = f(a) + f(0);\n  output x;\nend\n\n"
-    "function h ( input )\nbegin\n  var x, y;\n  x = 0;\n  x = g(x);\n  output x;\nend\n";
+    "function g# ( input a )\nbegin\n  var x, y, z;\n  y = a - 1;\n  z = 3;\n"
+    "  x = f#(a) + f#(0);\n  output x;\nend\n\n"
+    "function h# ( input )\nbegin\n  var x, y;\n  x = 0;\n  x = g#(x);\n  output x;\nend\n";
 
 // The sample's header and functions, the functions repeated `copies` times.
 std::string program(int copies) {
-  std::string text = "main function = start;\n\n";
-  for (int i = 0; i < copies; ++i) text += kFunctions;
+  std::string text = "main function = h0;\n\n";
+  for (int i = 0; i < copies; ++i)
+    for (const char* c = kFunctions; *c != '\0'; ++c)
+      text += *c == '#' ? std::to_string(i) : std::string(1, *c);
   return text;
 }
 
@@ -37,14 +41,11 @@ struct MemoryScanner {
   std::unique_ptr<IdentifierTable> table = std::make_unique<IdentifierTable>();
   Scanner scanner;
 
-  explicit MemoryScanner(std::string& bytes) {
-    scanner.in = fmemopen(bytes.data(), bytes.size(), "r");
+  explicit MemoryScanner(const std::string& bytes) {
+    scanner.read_text(bytes);
     scanner.identifiers = table.get();
   }
-  ~MemoryScanner() {
-    scanner.release();
-    std::fclose(scanner.in);
-  }
+  ~MemoryScanner() { scanner.release(); }
 };
 
 void scan_all(benchmark::State& state, std::string bytes) {
@@ -95,7 +96,7 @@ struct Replay {
     return t.code;
   }
   static void reduce(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*) {}
-  static void report(void*, const char*, const SourceSpan&) {}
+  static void report(void*, int, const SourceSpan&) {}
 };
 
 void BM_ParseTokens(benchmark::State& state) {
@@ -129,5 +130,33 @@ void BM_ScanAndParse(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ScanAndParse)->Arg(1)->Arg(100);
+
+// The parse of a fresh translation with the rule actions filling its
+// tables: 3 functions a copy, so 30 copies stay within every limit.
+void BM_ParseWithActions(benchmark::State& state) {
+  std::string bytes = program(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto t = Translation::create();
+    t->scanner.read_text(bytes);
+    if (parse(*t, nullptr) != kParseAccepted || t->reporter.commented != 0)
+      state.SkipWithError("the program was not translated silently");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_ParseWithActions)->Arg(1)->Arg(30);
+
+// A whole translation through the library: the parse, the actions and the
+// C program.
+void BM_Translate(benchmark::State& state) {
+  std::string bytes = program(static_cast<int>(state.range(0)));
+  const vostrel::Options options;
+  for (auto _ : state) {
+    vostrel::Result r = vostrel::translate(bytes, options, "bench.src");
+    if (r.status != 0 || !r.comments.empty()) state.SkipWithError("the program was not translated");
+    benchmark::DoNotOptimize(r.program.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Translate)->Arg(1)->Arg(30);
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-LocatedChannel located;
+namespace vostrel {
 
 namespace {
 
@@ -34,14 +34,14 @@ const char* severity_name(Severity severity) {
 
 Colors colors_for(bool color, Severity severity) {
   if (!color) return {"", "", "", ""};
-  const char* tone = severity == Severity::error || severity == Severity::runtime_error
-                         ? "\033[01;31m"
+  const bool error = severity == Severity::error || severity == Severity::runtime_error;
+  const char* tone = error                           ? "\033[01;31m"
                      : severity == Severity::warning ? "\033[01;35m"
                                                      : "\033[01;36m";
   return {"\033[01m", tone, "\033[01;32m", "\033[0m"};
 }
 
-void add_head(std::string& out, const LocatedChannel& channel, Severity severity,
+void add_head(std::string& out, const LocatedStyle& channel, Severity severity,
               const SourceSpan& where, std::string_view message) {
   Colors c = colors_for(channel.color, severity);
   char place[64];
@@ -53,13 +53,8 @@ void add_head(std::string& out, const LocatedChannel& channel, Severity severity
 
 // The source line, then '^' under the first byte of the span and '~' under
 // the rest of it on that line.
-void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan& where,
-               const std::string* given) {
-  std::string line;
-  if (given != nullptr)
-    line = *given;
-  else if (channel.quote_line == nullptr || !channel.quote_line(where, line))
-    return;
+void add_quote(std::string& out, const LocatedStyle& channel, const SourceSpan& where,
+               const std::string& line) {
   out.append(line).append("\n");
   auto before = static_cast<size_t>(where.column - 1);
   for (size_t k = 0; k < before; ++k) out += k < line.size() && line[k] == '\t' ? '\t' : ' ';
@@ -73,24 +68,12 @@ void add_quote(std::string& out, const LocatedChannel& channel, const SourceSpan
 
 }  // namespace
 
-// Standard error is unbuffered: each diagnostic is put together first and
-// written at once, one system call however many lines it has.
-void LocatedChannel::report(Severity severity, const SourceSpan& where, std::string_view message,
-                            std::string_view note, const std::string* line) {
-  if (record != nullptr) record({where, severity, message, note});
-  if (!enabled) return;
-  const std::string out = format(severity, where, message, note, line);
-  std::fwrite(out.data(), 1, out.size(), stderr);
-}
-
-std::string LocatedChannel::format(Severity severity, const SourceSpan& where,
-                                   std::string_view message, std::string_view note,
-                                   const std::string* line) const {
-  std::string out;
-  add_head(out, *this, severity, where, message);
-  add_quote(out, *this, where, line);
-  if (!note.empty()) add_head(out, *this, Severity::note, where, note);
-  return out;
+void append_located(std::string& out, const LocatedStyle& style, Severity severity,
+                    const SourceSpan& where, std::string_view message, std::string_view note,
+                    const std::string* line) {
+  add_head(out, style, severity, where, message);
+  if (line != nullptr) add_quote(out, style, where, *line);
+  if (!note.empty()) add_head(out, style, Severity::note, where, note);
 }
 
 std::string quoted(std::string_view name) {
@@ -99,3 +82,5 @@ std::string quoted(std::string_view name) {
   text += '\'';
   return text;
 }
+
+}  // namespace vostrel

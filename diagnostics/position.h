@@ -5,18 +5,9 @@
 // token to the end of its last one.
 #pragma once
 
-#include <cstdint>
+#include "diagnostics/diagnostic.h"
 
-// Plain data without initialisers, so that the parse engine's stacks of
-// spans cost nothing until they are written.
-struct SourceSpan {
-  int64_t offset;      // of the first byte, from the start of the source
-  int64_t end_offset;  // of the byte after the last one
-  int32_t line;        // of the first byte
-  int32_t column;      // of the first byte
-  int32_t end_line;    // of the byte after the last one
-  int32_t end_column;  // of the byte after the last one; equal to column when empty
-};
+using vostrel::SourceSpan;
 
 // The empty span before the first byte.
 inline constexpr SourceSpan kStartOfSource = {0, 0, 1, 1, 1, 1};

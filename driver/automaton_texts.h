@@ -1,5 +1,5 @@
 // The texts about vostrel's own automata, written when vostrel was built by
-// the construction that made its tables (parser/lalr/gen_views.cpp): the
+// the construction that made its tables (construction/gen_views.cpp): the
 // report of --report and the graphs of --graph=scanner and --graph=parser.
 #pragma once
 

@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/located.h"
-#include "scanner/scanner.h"
-
 namespace {
 
 bool standard_error_is_terminal() {
@@ -25,19 +22,24 @@ bool decide(When when, bool automatically) {
 
 }  // namespace
 
-void set_up_located_diagnostics(const Options& options) {
+vostrel::Options translation_options(const Options& options) {
   const bool terminal = standard_error_is_terminal();
-  located.enabled = decide(options.locations, terminal);
-  located.color = located.enabled && decide(options.color, terminal && !no_color_asked());
-  const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
-  located.file_name = from_stdin ? "<stdin>" : options.source;
-  located.quote_line = quote_source_line;
+  vostrel::Options o;
+  o.standard_c = options.standard_c;
+  o.strict = options.strict;
+  o.trace = options.trace;
+  o.tree_graph = options.tree_graph;
+  o.locations = decide(options.locations, terminal);
+  // --run's report is located even without --locations, coloured alike.
+  o.color = decide(options.color, terminal && !no_color_asked());
+  o.all_diagnostics = false;
+  o.line_directives = options.line_directives;
+  o.run = options.run;
+  o.arguments.assign(options.run_arguments, options.run_arguments + options.run_argument_count);
+  return o;
 }
 
-LocatedChannel run_report_channel(const Options& options) {
-  LocatedChannel channel = located;
-  channel.enabled = true;
-  channel.color = decide(options.color, standard_error_is_terminal() && !no_color_asked());
-  channel.record = nullptr;
-  return channel;
+std::string source_name(const Options& options) {
+  const bool from_stdin = options.source == nullptr || std::strcmp(options.source, "-") == 0;
+  return from_stdin ? "<stdin>" : options.source;
 }

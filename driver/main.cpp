@@ -1,25 +1,26 @@
 // The run sequence of vostrel: secure the standard descriptors, read the
-// command line, parse the source once, make sure the diagnostics reached
-// standard output, then write the C program. --help, --version, --report and
-// --graph=scanner|parser only print.
+// command line, translate the source through the library, make sure the
+// diagnostics reached standard output, then write the C program. --help,
+// --version, --report and --graph=scanner|parser only print.
 //
-// The exit status tells a caller whether the C program is whole: 1 when the
-// parse stopped early (and, with --strict, when anything was repaired), even
-// though the program was written. With --run it is the run's: the program's
-// own status, or why it did not run to its end.
-#include "diagnostics/channel.h"
+// The comments and the reports on standard error are written as the
+// translation finds them. The exit status tells a caller whether the C
+// program is whole: 1 when the parse stopped early (and, with --strict, when
+// anything was repaired), even though the program was written; 2 when the
+// translation stopped, and nothing was written. With --run the program runs
+// inside the library after the translation, and the exit status is the
+// run's: the program's own, or why it did not run to its end; the C program
+// is then written only when -o names a file.
+#include <cstdio>
+
 #include "diagnostics/exit_status.h"
 #include "driver/automaton_texts.h"
-#include "driver/c_writer.h"
 #include "driver/located_setup.h"
 #include "driver/options.h"
-#include "driver/parse_watch.h"
-#include "driver/run_command.h"
+#include "driver/output_file.h"
 #include "driver/source_file.h"
 #include "driver/standard_streams.h"
-#include "parser/engine.h"
-#include "scanner/scanner.h"
-#include "translate/actions.h"
+#include "vostrel/vostrel.h"
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
@@ -31,20 +32,14 @@ int main(int argc, char** argv) {
     check_standard_output();
     return kExitSuccess;
   }
-  set_up_located_diagnostics(options);
-  yyin = open_source(options.source);
-  ParseWatch watch(options);
-  const int parsed = yyparse();
-  watch.finish();
-  if (parsed == kParseAccepted) check_program();
+  vostrel::Options translation = translation_options(options);
+  translation.comments_to = stdout;
+  translation.errors_to = stderr;
+  std::FILE* source = open_source(options.source);
+  const vostrel::Result result = vostrel::translate(source, translation, source_name(options));
+  if (result.translation_status == kExitFatal) return kExitFatal;
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
-  if (!options.run || options.output_named)
-    write_c_program(options.output,
-                    options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
-                    options.line_directives ? watch.positions() : nullptr);
-  if (options.run) return run_translated_program(options, *watch.positions());
-  if (parsed != kParseAccepted) return kExitIncomplete;
-  if (options.strict && diagnostics_reported() > 0) return kExitIncomplete;
-  return kExitSuccess;
+  if (!options.run || options.output_named) write_output_file(options.output, result.program);
+  return result.status;
 }

@@ -114,10 +114,19 @@ OutputFile open_output_file(const char* path) {
 
 void commit_output_file(OutputFile& output) {
   int error = finish(output.stream);
+  if (output.write_error != 0) error = output.write_error;
   const bool replaces = !output.temporary.empty();
   if (error == 0 && replaces && std::rename(output.temporary.c_str(), output.target.c_str()) != 0)
     error = errno;
   if (error == 0) return;
   if (replaces) unlink(output.temporary.c_str());
   fail("write", output.path, error);
+}
+
+void write_output_file(const char* path, std::string_view program) {
+  OutputFile output = open_output_file(path);
+  errno = 0;
+  if (std::fwrite(program.data(), 1, program.size(), output.stream) != program.size())
+    output.write_error = errno != 0 ? errno : EIO;
+  commit_output_file(output);
 }

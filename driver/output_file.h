@@ -14,12 +14,14 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 struct OutputFile {
   std::FILE* stream = nullptr;
   const char* path = nullptr;  // as the user named it, for messages
   std::string temporary;       // empty when the target is written directly
   std::string target;          // the file the temporary one replaces
+  int write_error = 0;         // the reason the first failed write gave
 };
 
 // Opens the output for `path`. When it cannot be created, reports
@@ -30,3 +32,6 @@ OutputFile open_output_file(const char* path);
 // write failed, removes the temporary file, reports
 // "vostrel: cannot write PATH: REASON" and exits with kExitOutputFailure.
 void commit_output_file(OutputFile& output);
+
+// Opens the output for `path`, writes `program` and commits it.
+void write_output_file(const char* path, std::string_view program);

@@ -18,12 +18,12 @@
 #include <cstring>
 #include <string>
 
-#include "diagnostics/channel.h"
-#include "diagnostics/located.h"
+#include "diagnostics/report.h"
 #include "parser/grammar.h"
 #include "parser/parse_tables.h"
 #include "scanner/scanner.h"
 #include "translate/actions.h"
+#include "translate/translation.h"
 
 namespace {
 
@@ -52,6 +52,10 @@ struct Parse {
   int lookahead = kNoLookahead;
   SourceSpan lookahead_span = kStartOfSource;  // of the token read last
 };
+
+bool stopped(const Parse& p) {
+  return p.hooks.stop != nullptr && *p.hooks.stop;
+}
 
 void* allocate(const ParseHooks& hooks, std::size_t bytes) {
   return hooks.allocate != nullptr ? hooks.allocate(hooks.context, bytes) : std::malloc(bytes);
@@ -117,6 +121,7 @@ bool reduce(Parse& p, int rule) {
   SourceSpan span = span_of(spans, length);
   if (p.hooks.observer != nullptr) p.hooks.observer->reduce(rule);
   p.hooks.reduce(p.hooks.context, rule, top, spans, &result);
+  if (stopped(p)) return true;
   if (p.hooks.observer != nullptr) p.hooks.observer->reduced(rule, top, spans, result);
   s.depth -= length;
   int below = s.states[s.depth - 1];
@@ -128,7 +133,8 @@ int read_lookahead(Parse& p) {
   int code = p.hooks.read_token(p.hooks.context);
   if (p.hooks.token_span != nullptr) p.lookahead_span = *p.hooks.token_span;
   int terminal = grammar::token_class(code);
-  if (p.hooks.observer != nullptr) p.hooks.observer->token(code, terminal, p.lookahead_span);
+  if (p.hooks.observer != nullptr && !stopped(p))
+    p.hooks.observer->token(code, terminal, p.lookahead_span);
   return terminal;
 }
 
@@ -138,8 +144,8 @@ int action_for_lookahead(Parse& p, int state) {
   return parse_tables::kAction[state][p.lookahead];
 }
 
-int report(Parse& p, const char* message, int result) {
-  p.hooks.report(p.hooks.context, message, p.lookahead_span);
+int report(Parse& p, int result) {
+  p.hooks.report(p.hooks.context, result, p.lookahead_span);
   return result;
 }
 
@@ -150,14 +156,16 @@ int parse(Parse& p) {
     int rule = parse_tables::kDefaultRule[state];
     if (!parse_tables::kReduceOnly[state]) {
       int action = action_for_lookahead(p, state);
+      if (stopped(p)) return kParseStopped;
       if (action == parse_tables::kAccept) return kParseAccepted;
       if (action > 0) {
-        if (!shift(p, action)) return report(p, "parser stack overflow", kParseStackOverflow);
+        if (!shift(p, action)) return report(p, kParseStackOverflow);
         continue;
       }
-      if (rule == 0) return report(p, "parse error", kParseError);
+      if (rule == 0) return report(p, kParseError);
     }
-    if (!reduce(p, rule)) return report(p, "parser stack overflow", kParseStackOverflow);
+    if (!reduce(p, rule)) return report(p, kParseStackOverflow);
+    if (stopped(p)) return kParseStopped;
   }
 }
 
@@ -166,44 +174,57 @@ int parse(Parse& p) {
 int run_parser(const ParseHooks& hooks) {
   Parse p{hooks, {}, kNoLookahead};
   int result = parse(p);
-  if (hooks.observer != nullptr) hooks.observer->end(result);
+  if (hooks.observer != nullptr && result != kParseStopped) hooks.observer->end(result);
   return result;
+}
+
+const char* parse_result_text(int result) {
+  return result == kParseStackOverflow ? "parser stack overflow" : "parse error";
 }
 
 namespace {
 
+using vostrel::DiagnosticKind;
+
+int read_token(void* context) {
+  return static_cast<Translation*>(context)->scanner.lex();
+}
+
 // The action's construct is what a translation limit inside it points at.
-void run_rule_action(void*, int rule, const SemanticValue* top, const SourceSpan* spans,
+void run_rule_action(void* context, int rule, const SemanticValue* top, const SourceSpan* spans,
                      SemanticValue* result) {
   if (!grammar::kRuleShape.has_action[rule]) return;
-  SourceSpan construct = span_of(spans, grammar::kRuleShape.length[rule]);
-  located.focus = &construct;
-  run_action(rule, top, spans, result);
-  located.focus = &yylloc;
+  auto& t = *static_cast<Translation*>(context);
+  const int length = grammar::kRuleShape.length[rule];
+  t.reporter.construct = span_of(spans, length);
+  t.reporter.in_construct = true;
+  run_action(t, grammar::kRuleShape.action[rule], length, top, spans, result);
+  t.reporter.in_construct = false;
 }
 
 // The located form names the token the parse stopped at.
-void report_syntax(void*, const char* message, const SourceSpan& where) {
-  yyerror(message);
+void report_syntax(void* context, int result, const SourceSpan& where) {
+  auto& t = *static_cast<Translation*>(context);
+  const Scanner& s = t.scanner;
   const bool at_end = where.end_offset == where.offset;
-  const std::string token =
-      at_end ? "end of input" : quoted(std::string_view(yytext, static_cast<size_t>(yyleng)));
-  const bool overflow = std::strcmp(message, "parser stack overflow") == 0;
-  std::string text = message;
-  text += overflow ? ": nesting too deep at " + token : ": unexpected " + token;
-  located.report(Severity::error, where, text);
+  t.reporter.report({result == kParseStackOverflow ? DiagnosticKind::stack_overflow
+                                                   : DiagnosticKind::syntax_error,
+                     vostrel::Severity::error,
+                     parse_result_text(result),
+                     at_end ? std::string() : std::string(s.text, static_cast<size_t>(s.leng)),
+                     where,
+                     {},
+                     {}});
 }
 
 }  // namespace
 
-ParseObserver* parse_observer = nullptr;
-
-int yyparse() {
-  located.focus = &yylloc;
+int parse(Translation& t, ParseObserver* observer) {
   ParseHooks hooks{
-      nullptr, [](void*) { return yylex(); }, &yylval, &yylloc, run_rule_action, report_syntax,
+      &t,      read_token, &t.scanner.value, &t.scanner.location, run_rule_action, report_syntax,
       nullptr,
   };
-  hooks.observer = parse_observer;
+  hooks.observer = observer;
+  hooks.stop = &t.reporter.stopped;
   return run_parser(hooks);
 }

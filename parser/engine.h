@@ -6,18 +6,23 @@
 #include "diagnostics/position.h"
 #include "scanner/tokens.h"
 
-// Parses the whole source from yylex, running each rule's action as it
-// reduces. Returns 0 when accepted, 1 after a syntax error, 2 after a stack
-// overflow.
-int yyparse();
-
+struct Translation;
 struct ParseObserver;
-// What yyparse tells its steps to; null, as at program start, for none.
-extern ParseObserver* parse_observer;
 
 inline constexpr int kParseAccepted = 0;
 inline constexpr int kParseError = 1;
 inline constexpr int kParseStackOverflow = 2;
+// The translation stopped on a fatal failure; the observer hears no end.
+inline constexpr int kParseStopped = 3;
+
+// Parses the translation's whole source from its scanner, running each
+// rule's action as it reduces and telling `observer` (null for none) each
+// step. Returns one of the kParse codes.
+int parse(Translation& t, ParseObserver* observer);
+
+// "parse error" or "parser stack overflow": the message of a parse that
+// ended with that result.
+const char* parse_result_text(int result);
 
 // The stacks start in the parse's own storage and double when full, up to
 // the largest capacity; a push that fills the largest is an overflow.
@@ -43,8 +48,8 @@ struct ParseObserver {
   virtual void end(int result) = 0;
 };
 
-// Everything the engine talks to. yyparse passes yylex, yylval, the rule
-// actions and yyerror; tests pass scripted tokens and recorders.
+// Everything the engine talks to. parse passes the scanner, the rule actions
+// and the report path; tests pass scripted tokens and recorders.
 struct ParseHooks {
   void* context;
   // The next token code; the token's value is then at *token_value and its
@@ -58,16 +63,19 @@ struct ParseHooks {
   // holds the preset value and receives the new one.
   void (*reduce)(void* context, int rule, const SemanticValue* top, const SourceSpan* spans,
                  SemanticValue* result);
-  // A syntax error at the lookahead token, or the token whose shift
-  // overflowed the stacks.
-  void (*report)(void* context, const char* message, const SourceSpan& where);
+  // A syntax error (kParseError) at the lookahead token, or the token whose
+  // shift overflowed the stacks (kParseStackOverflow).
+  void (*report)(void* context, int result, const SourceSpan& where);
   // Storage for grown stacks, released with std::free; null means
   // std::malloc. When it gives none, the parse ends as an overflow.
   void* (*allocate)(void* context, std::size_t bytes);
   // Null for an ordinary parse.
   ParseObserver* observer = nullptr;
+  // When it turns true (after a token is read or an action runs), the parse
+  // ends at once with kParseStopped; null when nothing stops it.
+  const bool* stop = nullptr;
 };
 
-// One parse from state 0 with empty stacks; the result is one of the three
-// kParse codes.
+// One parse from state 0 with empty stacks; the result is one of the kParse
+// codes.
 int run_parser(const ParseHooks& hooks);

@@ -6,7 +6,7 @@
 // Symbols are small integers: the terminals first, with end of input as 0,
 // then the nonterminals. A right side is padded with end_of_input, which no
 // rule names, so the first padding entry ends it. Rules are numbered from 1
-// in the order of their rows, as the rest of the system names them; rule 0 is
+// in the order of their rows, as the trace and the tables name them; rule 0 is
 // the start rule that the table construction adds (program followed by end
 // of input).
 #pragma once
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "scanner/tokens.h"
+#include "translate/actions.h"
 
 namespace grammar {
 
@@ -121,67 +122,64 @@ inline constexpr Symbol kStartSymbol = program;
 struct RuleRow {
   Symbol lhs;
   std::array<Symbol, kMaxRuleLength> rhs;
-  bool has_action;
+  Action action;
 };
 
-inline constexpr bool kAction = true;
-inline constexpr bool kNoAction = false;
-
-// Rule r is kRules[r - 1]. The empty rules 1, 3, 6 and 7 are action points:
-// they stand inside rules 2, 4 and 8 so that their actions run as soon as
-// the parser reaches them.
+// Rule r is kRules[r - 1]. The empty rules set_main, end_function,
+// begin_function and set_output are action points: they stand inside longer
+// rules so that their actions run as soon as the parser reaches them.
 // clang-format off
 inline constexpr RuleRow kRules[] = {
-    /* 1 */ {set_main, {}, kAction},
-    /* 2 */ {program, {kw_main, kw_function, assign, id, semicolon, set_main, function_list},
-             kNoAction},
-    /* 3 */ {end_function, {}, kAction},
-    /* 4 */ {function_list, {function_def, end_function, function_list}, kNoAction},
-    /* 5 */ {function_list, {}, kNoAction},
-    /* 6 */ {begin_function, {}, kAction},
-    /* 7 */ {set_output, {}, kAction},
-    /* 8 */ {function_def, {kw_function, id, begin_function, lparen, kw_input, param_part, rparen,
-                             kw_begin, body, kw_output, id, semicolon, set_output, kw_end},
-             kNoAction},
-    /* 9 */ {param_part, {param_list}, kNoAction},
-    /* 10 */ {param_part, {}, kAction},
-    /* 11 */ {param_list, {id, comma, param_list}, kAction},
-    /* 12 */ {param_list, {id}, kAction},
-    /* 13 */ {body, {kw_var, var_list, semicolon, stmt_list}, kNoAction},
-    /* 14 */ {var_list, {id, comma, var_list}, kAction},
-    /* 15 */ {var_list, {id}, kAction},
-    /* 16 */ {stmt_list, {stmt, semicolon, stmt_list}, kAction},
-    /* 17 */ {stmt_list, {stmt, semicolon}, kAction},
-    /* 18 */ {stmt, {simple_stmt}, kAction},
-    /* 19 */ {stmt, {while_stmt}, kAction},
-    /* 20 */ {simple_stmt, {id, assign, expr}, kAction},
-    /* 21 */ {simple_stmt, {expr}, kAction},
-    /* 22 */ {simple_stmt, {id, assign, assign, expr}, kAction},
-    /* 23 */ {expr, {expr, plus, expr}, kAction},
-    /* 24 */ {expr, {expr, minus, expr}, kAction},
-    /* 25 */ {expr, {lparen, expr, rparen}, kAction},
-    /* 26 */ {expr, {expr, star, expr}, kAction},
-    /* 27 */ {expr, {id}, kAction},
-    /* 28 */ {expr, {call}, kAction},
-    /* 29 */ {expr, {num}, kAction},
-    /* 30 */ {call, {id, lparen, arg_part, rparen}, kAction},
-    /* 31 */ {arg_part, {arg_list}, kAction},
-    /* 32 */ {arg_part, {}, kAction},
-    /* 33 */ {arg_list, {num, comma, arg_list}, kAction},
-    /* 34 */ {arg_list, {num}, kAction},
-    /* 35 */ {arg_list, {id, comma, arg_list}, kAction},
-    /* 36 */ {arg_list, {id}, kAction},
-    /* 37 */ {while_stmt, {kw_while, lparen, expr, relop, expr, rparen, kw_do, kw_begin, loop_body,
-                           kw_end},
-              kAction},
-    /* 38 */ {relop, {ge_op}, kAction},
-    /* 39 */ {relop, {le_op}, kAction},
-    /* 40 */ {relop, {ne_op}, kAction},
-    /* 41 */ {relop, {gt_op}, kAction},
-    /* 42 */ {relop, {lt_op}, kAction},
-    /* 43 */ {relop, {assign}, kAction},
-    /* 44 */ {loop_body, {stmt, semicolon, loop_body}, kAction},
-    /* 45 */ {loop_body, {stmt, semicolon}, kAction},
+    {set_main, {}, Action::set_main},
+    {program, {kw_main, kw_function, assign, id, semicolon, set_main, function_list},
+     Action::none},
+    {end_function, {}, Action::end_function},
+    {function_list, {function_def, end_function, function_list}, Action::none},
+    {function_list, {}, Action::none},
+    {begin_function, {}, Action::begin_function},
+    {set_output, {}, Action::set_output},
+    {function_def, {kw_function, id, begin_function, lparen, kw_input, param_part, rparen,
+                    kw_begin, body, kw_output, id, semicolon, set_output, kw_end},
+     Action::none},
+    {param_part, {param_list}, Action::none},
+    {param_part, {}, Action::clear_params},
+    {param_list, {id, comma, param_list}, Action::add_parameter},
+    {param_list, {id}, Action::add_parameter},
+    {body, {kw_var, var_list, semicolon, stmt_list}, Action::none},
+    {var_list, {id, comma, var_list}, Action::add_variable},
+    {var_list, {id}, Action::add_variable},
+    {stmt_list, {stmt, semicolon, stmt_list}, Action::add_statement},
+    {stmt_list, {stmt, semicolon}, Action::add_statement},
+    {stmt, {simple_stmt}, Action::copy_text},
+    {stmt, {while_stmt}, Action::copy_text},
+    {simple_stmt, {id, assign, expr}, Action::assignment},
+    {simple_stmt, {expr}, Action::isolated_expression},
+    {simple_stmt, {id, assign, assign, expr}, Action::doubled_assignment},
+    {expr, {expr, plus, expr}, Action::add},
+    {expr, {expr, minus, expr}, Action::subtract},
+    {expr, {lparen, expr, rparen}, Action::parenthesize},
+    {expr, {expr, star, expr}, Action::multiply},
+    {expr, {id}, Action::identifier},
+    {expr, {call}, Action::copy_text},
+    {expr, {num}, Action::number},
+    {call, {id, lparen, arg_part, rparen}, Action::call},
+    {arg_part, {arg_list}, Action::argument_part},
+    {arg_part, {}, Action::no_arguments},
+    {arg_list, {num, comma, arg_list}, Action::number_argument},
+    {arg_list, {num}, Action::number_argument},
+    {arg_list, {id, comma, arg_list}, Action::identifier_argument},
+    {arg_list, {id}, Action::identifier_argument},
+    {while_stmt, {kw_while, lparen, expr, relop, expr, rparen, kw_do, kw_begin, loop_body,
+                  kw_end},
+     Action::while_statement},
+    {relop, {ge_op}, Action::greater_or_equal},
+    {relop, {le_op}, Action::less_or_equal},
+    {relop, {ne_op}, Action::not_equal},
+    {relop, {gt_op}, Action::greater},
+    {relop, {lt_op}, Action::less},
+    {relop, {assign}, Action::equal},
+    {loop_body, {stmt, semicolon, loop_body}, Action::loop_statement},
+    {loop_body, {stmt, semicolon}, Action::loop_statement},
 };
 // clang-format on
 inline constexpr int kRuleCount = static_cast<int>(std::size(kRules));
@@ -210,6 +208,7 @@ constexpr bool is_operator_rule(int rule) {
 struct RuleShape {
   std::array<int8_t, kRuleCount + 1> length;
   std::array<Symbol, kRuleCount + 1> lhs;
+  std::array<Action, kRuleCount + 1> action;
   std::array<bool, kRuleCount + 1> has_action;
 };
 
@@ -220,7 +219,8 @@ constexpr RuleShape make_rule_shape() {
   for (int r = 1; r <= kRuleCount; ++r) {
     shape.length[r] = static_cast<int8_t>(rhs_length(kRules[r - 1]));
     shape.lhs[r] = kRules[r - 1].lhs;
-    shape.has_action[r] = kRules[r - 1].has_action;
+    shape.action[r] = kRules[r - 1].action;
+    shape.has_action[r] = kRules[r - 1].action != Action::none;
   }
   return shape;
 }
@@ -307,5 +307,44 @@ constexpr bool rules_are_well_formed() {
   return true;
 }
 static_assert(rules_are_well_formed(), "a left side is a terminal or a right side has a gap");
+
+// What a symbol's value is to the actions: the token's identifier or number,
+// or the text of a nonterminal; any other token carries nothing.
+constexpr Operand operand_of(Symbol symbol) {
+  if (symbol == id) return Operand::identifier;
+  if (symbol == num) return Operand::number;
+  if (symbol >= kTerminalCount) return Operand::text;
+  return Operand::unread;
+}
+
+// The row's right side has a length the action takes, and holds what the
+// action reads where it reads it.
+constexpr bool row_fits_its_action(const RuleRow& rule) {
+  const ActionShape& shape = kActionShapes[static_cast<int>(rule.action)];
+  const int length = rhs_length(rule);
+  if (length < shape.min_length || length > shape.max_length) return false;
+  for (int k = 0; k < length && k < static_cast<int>(shape.reads.size()); ++k)
+    if (shape.reads[k] != Operand::unread && operand_of(rule.rhs[k]) != shape.reads[k])
+      return false;
+  return true;
+}
+
+constexpr bool rows_fit_their_actions() {
+  for (const RuleRow& rule : kRules)
+    if (!row_fits_its_action(rule)) return false;
+  return true;
+}
+static_assert(rows_fit_their_actions(), "a row names an action that reads other symbols");
+
+// Every action is some row's: the switch has no case that nothing runs.
+constexpr bool every_action_is_named() {
+  for (int a = 1; a < kActionCount; ++a) {
+    bool named = false;
+    for (const RuleRow& rule : kRules) named = named || static_cast<int>(rule.action) == a;
+    if (!named) return false;
+  }
+  return true;
+}
+static_assert(every_action_is_named(), "an action that no row names");
 
 }  // namespace grammar

@@ -3,35 +3,13 @@
 // recursion, neither to build nor to write.
 #include "parser/parse_tree.h"
 
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
+#include "diagnostics/spelling.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
-
-namespace {
-
-// Inside a dot string, a quote and a backslash are escaped; other bytes
-// outside printable ASCII are shown as \xNN, which dot prints as it stands.
-std::string dot_text(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\\\x%02x", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 int ParseTreeBuilder::add_node(std::string label, bool is_token) {
   nodes_.push_back({std::move(label), is_token, {}});
@@ -41,7 +19,8 @@ int ParseTreeBuilder::add_node(std::string label, bool is_token) {
 void ParseTreeBuilder::token(int, int terminal, const SourceSpan& where) {
   lookahead_terminal_ = terminal;
   lookahead_.clear();
-  if (where.end_offset > where.offset) lookahead_.assign(yytext, static_cast<size_t>(yyleng));
+  if (where.end_offset > where.offset)
+    lookahead_.assign(scanner_.text, static_cast<size_t>(scanner_.leng));
 }
 
 // End of input is shifted before the parse accepts, but it is no part of
@@ -84,9 +63,9 @@ std::vector<ParseTreeBuilder::Node> ParseTreeBuilder::rooted_nodes() const {
   return nodes;
 }
 
-void ParseTreeBuilder::write_dot(std::FILE* out) const {
+std::string ParseTreeBuilder::dot() const {
   const std::vector<Node> nodes = rooted_nodes();
-  std::fprintf(out, "digraph parse_tree {\n  ordering=out;\n  node [fontname=\"Helvetica\"];\n");
+  std::string out = "digraph parse_tree {\n  ordering=out;\n  node [fontname=\"Helvetica\"];\n";
   // Depth first with an explicit stack; `number` is each node's place in
   // that order.
   std::vector<std::pair<int, int>> pending = {{static_cast<int>(nodes.size()) - 1, -1}};
@@ -97,11 +76,14 @@ void ParseTreeBuilder::write_dot(std::FILE* out) const {
     const Node& n = nodes[node];
     // Tokens are boxes; a symbol of an empty rule is dashed.
     const char* style = n.is_token ? ", shape=box" : n.children.empty() ? ", style=dashed" : "";
-    std::fprintf(out, "  n%d [label=\"%s\"%s];\n", number, dot_text(n.label).c_str(), style);
-    if (parent >= 0) std::fprintf(out, "  n%d -> n%d;\n", parent, number);
+    out += "  n" + std::to_string(number) + " [label=\"" +
+           vostrel::escaped(n.label, vostrel::kDotSpelling) + "\"" + style + "];\n";
+    if (parent >= 0)
+      out += "  n" + std::to_string(parent) + " -> n" + std::to_string(number) + ";\n";
     for (auto child = n.children.rbegin(); child != n.children.rend(); ++child)
       pending.emplace_back(*child, number);
     ++number;
   }
-  std::fprintf(out, "}\n");
+  out += "}\n";
+  return out;
 }

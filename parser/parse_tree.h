@@ -5,14 +5,18 @@
 // derivation the parse made, whatever the rule actions did with it.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "parser/engine.h"
 
+struct Scanner;
+
 class ParseTreeBuilder final : public ParseObserver {
  public:
+  // The leaves are the scanner's text of each token.
+  explicit ParseTreeBuilder(const Scanner& scanner) : scanner_(scanner) {}
+
   void token(int code, int terminal, const SourceSpan& where) override;
   void shift(int state) override;
   void reduce(int rule) override;
@@ -24,7 +28,7 @@ class ParseTreeBuilder final : public ParseObserver {
   // order of the source. A parse that stopped early, or has not ended,
   // shows what was built under a root named "incomplete"; after a syntax
   // error its last child names the token the parse stopped at.
-  void write_dot(std::FILE* out) const;
+  std::string dot() const;
 
  private:
   struct Node {
@@ -37,6 +41,7 @@ class ParseTreeBuilder final : public ParseObserver {
   std::string stop_label() const;
   std::vector<Node> rooted_nodes() const;
 
+  const Scanner& scanner_;
   std::vector<Node> nodes_;
   std::vector<int> stack_;  // the subtrees on the parse stack, bottom first
   std::string lookahead_;   // the spelling of the token read last

@@ -7,58 +7,21 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/channel.h"
+#include "diagnostics/spelling.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 
 namespace {
 
-// The trace that yyerror's diagnostics go to: the one made last, while it
-// lives.
-ParseTrace* listening = nullptr;
-
-void forward_diagnostic(const char* message) {
-  if (listening != nullptr) listening->diagnostic(message);
-}
-
 // The name of a token code that no terminal has.
 constexpr const char* kOtherName = "$other";
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\'' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      out += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
 // One write per line: standard error is unbuffered.
 void ParseTrace::write_line(std::string line) {
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), out_);
-}
-
-ParseTrace::ParseTrace(std::FILE* out) : out_(out) {
-  listening = this;
-  diagnostic_listener = forward_diagnostic;
-}
-
-ParseTrace::~ParseTrace() {
-  if (listening != this) return;
-  listening = nullptr;
-  diagnostic_listener = nullptr;
+  out_.write(line);
 }
 
 // The end of input has an empty span and no spelling; every other token,
@@ -69,7 +32,10 @@ void ParseTrace::token(int, int terminal, const SourceSpan& where) {
   line +=
       terminal == grammar::kUndefinedTerminal ? kOtherName : grammar::packed_symbol_name(terminal);
   if (where.end_offset > where.offset)
-    line += " '" + escaped(std::string_view(yytext, static_cast<size_t>(yyleng))) + "'";
+    line += " '" +
+            vostrel::escaped(std::string_view(scanner_.text, static_cast<size_t>(scanner_.leng)),
+                             vostrel::kTraceSpelling) +
+            "'";
   write_line(line);
 }
 
@@ -100,6 +66,6 @@ void ParseTrace::end(int result) {
   write_line(word);
 }
 
-void ParseTrace::diagnostic(const char* message) {
-  write_line(std::string("diagnostic: ") + message);
+void ParseTrace::diagnostic(const vostrel::Diagnostic& d) {
+  write_line("diagnostic: " + d.message);
 }

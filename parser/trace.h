@@ -7,22 +7,24 @@
 //                                        terminal; the end of input has no spelling
 //   shift to state N
 //   reduce rule N: LHS -> RHS            nothing after the arrow for an empty right side
-//   diagnostic: MESSAGE                  as yyerror reports it
+//   diagnostic: MESSAGE                  as the comment on standard output has it
 //   stack grows to N entries
 //   accept | parse error | parser stack overflow
 #pragma once
 
-#include <cstdio>
 #include <string>
 
+#include "diagnostics/report.h"
 #include "parser/engine.h"
 
-class ParseTrace final : public ParseObserver {
+struct Scanner;
+
+// Made the reporter's listener, the trace also shows each diagnostic that has
+// a comment.
+class ParseTrace final : public ParseObserver, public vostrel::DiagnosticListener {
  public:
-  // Writes to `out`; the spellings are the scanner's yytext. Until it is
-  // destroyed, the trace also receives the diagnostics yyerror reports.
-  explicit ParseTrace(std::FILE* out);
-  ~ParseTrace() override;
+  // Writes to `out`; the spellings are the scanner's text of the token.
+  ParseTrace(vostrel::TextSink& out, const Scanner& scanner) : out_(out), scanner_(scanner) {}
   ParseTrace(const ParseTrace&) = delete;
   ParseTrace& operator=(const ParseTrace&) = delete;
 
@@ -31,9 +33,10 @@ class ParseTrace final : public ParseObserver {
   void reduce(int rule) override;
   void grow(int capacity) override;
   void end(int result) override;
-  void diagnostic(const char* message);
+  void diagnostic(const vostrel::Diagnostic& d) override;
 
  private:
   void write_line(std::string line);
-  std::FILE* out_;
+  vostrel::TextSink& out_;
+  const Scanner& scanner_;
 };

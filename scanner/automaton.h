@@ -435,7 +435,3 @@ constexpr PrefixMatch match_prefix(const Automaton& automaton, std::string_view 
   last.examined = read;
   return last;
 }
-
-// Writes the classes, the states with their moves, and the packed figures,
-// for debugging.
-void dump(const Automaton& automaton, std::FILE* out);

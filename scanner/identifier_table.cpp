@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-IdentifierTable identifier_table;
-
 namespace {
 
 uint32_t key_of(const char* text, size_t length) {
@@ -38,11 +36,4 @@ int IdentifierTable::clear() {
   }
   last_used = 0;
   return 1;
-}
-
-const char* install_identifier(const char* text) {
-  return identifier_table.install(text);
-}
-int clear_identifiers() {
-  return identifier_table.clear();
 }

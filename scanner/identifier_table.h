@@ -16,6 +16,9 @@ inline constexpr int kIdentifierSlotSize = 108;  // 107 bytes and a NUL
 inline constexpr int kMaxIdentifierLength = kIdentifierSlotSize - 1;
 
 struct IdentifierTable {
+  // Empty, as after clear; the slots are not zeroed first.
+  IdentifierTable() { clear(); }
+
   char slots[kIdentifierSlots][kIdentifierSlotSize];
   int32_t last_used;
   uint32_t keys[kIdentifierSlots];
@@ -29,9 +32,3 @@ struct IdentifierTable {
   // Empties every slot, slot 0 included; returns 1.
   int clear();
 };
-
-// 100 slots of 108 bytes; slot 0 stays empty; emptied at function boundaries.
-extern IdentifierTable identifier_table;
-
-const char* install_identifier(const char* text);
-int clear_identifiers();

@@ -7,14 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/fatal.h"
-
 InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity) {
   auto* buffer = static_cast<InputBuffer*>(std::malloc(sizeof(InputBuffer)));
-  if (!buffer) fatal_error("out of dynamic memory in yy_create_buffer()");
+  if (!buffer) return nullptr;
   buffer->storage = static_cast<char*>(std::malloc(size_t{capacity} + 2));
-  if (!buffer->storage) fatal_error("out of dynamic memory in yy_create_buffer()");
+  if (!buffer->storage) {
+    std::free(buffer);
+    return nullptr;
+  }
   buffer->capacity = capacity;
+  buffer->read_failed = false;
   empty_buffer(*buffer);
   attach_stream(*buffer, stream);
   // Unbuffered, a block read goes from the file into storage in one system
@@ -42,7 +44,16 @@ void empty_buffer(InputBuffer& buffer) {
 
 void attach_stream(InputBuffer& buffer, std::FILE* stream) {
   buffer.stream = stream;
+  buffer.memory = nullptr;
+  buffer.memory_left = 0;
   buffer.interactive = stream && isatty(fileno(stream)) > 0;
+}
+
+void attach_text(InputBuffer& buffer, const char* text, size_t size) {
+  buffer.stream = nullptr;
+  buffer.memory = text;
+  buffer.memory_left = size;
+  buffer.interactive = false;
 }
 
 namespace {
@@ -86,20 +97,19 @@ uint32_t next_capacity(uint32_t capacity) {
   return static_cast<uint32_t>(next);
 }
 
-void make_room(InputBuffer& buffer, int32_t kept) {
+bool make_room(InputBuffer& buffer, int32_t kept) {
   while (int64_t{buffer.capacity} - kept - 1 <= 0) {
     uint32_t capacity = next_capacity(buffer.capacity);
     void* storage = capacity ? std::realloc(buffer.storage, size_t{capacity} + 2) : nullptr;
-    if (!storage) fatal_error("fatal error - scanner input buffer overflow");
+    if (!storage) return false;
     advise_huge_pages(static_cast<char*>(storage), buffer.capacity, capacity);
     buffer.storage = static_cast<char*>(storage);
     buffer.capacity = capacity;
   }
+  return true;
 }
 
 namespace {
-
-constexpr const char* kReadFailed = "input in flex scanner failed";
 
 // Removes each CR that directly precedes an LF in bytes[0, count); returns
 // the new count. A CR in the last byte stays: its successor is not read yet.
@@ -124,7 +134,8 @@ void join_split_line_end(std::FILE* stream, char* last) {
 
 // Stops after a newline; `filled` tells that the room, not the line or the
 // input, ended the read.
-int32_t read_line(std::FILE* stream, char* into, int32_t room, bool& filled) {
+int32_t read_line(InputBuffer& buffer, char* into, int32_t room, bool& filled) {
+  std::FILE* stream = buffer.stream;
   int32_t count = 0;
   int c = 0;
   while (count < room && (c = std::getc(stream)) != EOF) {
@@ -134,25 +145,45 @@ int32_t read_line(std::FILE* stream, char* into, int32_t room, bool& filled) {
       into[count++] = static_cast<char>(c);
     if (c == '\n') return count;
   }
-  if (c == EOF && std::ferror(stream)) fatal_error(kReadFailed);
+  if (c == EOF && std::ferror(stream)) buffer.read_failed = true;
   filled = count == room;
   return count;
 }
 
-int32_t read_block(std::FILE* stream, char* into, int32_t room, bool& filled) {
+int32_t read_block(InputBuffer& buffer, char* into, int32_t room, bool& filled) {
+  std::FILE* stream = buffer.stream;
   auto delivered = static_cast<int32_t>(std::fread(into, 1, static_cast<size_t>(room), stream));
-  if (delivered == 0 && std::ferror(stream)) fatal_error(kReadFailed);
+  if (delivered == 0 && std::ferror(stream)) buffer.read_failed = true;
   filled = delivered == room;
   return drop_cr_before_lf(into, delivered);
+}
+
+// Text in memory reads as a file of the same bytes would.
+int32_t read_text(InputBuffer& buffer, char* into, int32_t room) {
+  size_t size = std::min(buffer.memory_left, static_cast<size_t>(room));
+  if (size == 0) return 0;
+  std::memcpy(into, buffer.memory, size);
+  buffer.memory += size;
+  buffer.memory_left -= size;
+  auto count = static_cast<int32_t>(size);
+  const bool split = into[count - 1] == '\r' && buffer.memory_left > 0 && buffer.memory[0] == '\n';
+  count = drop_cr_before_lf(into, count);
+  if (split) {
+    into[count - 1] = '\n';
+    ++buffer.memory;
+    --buffer.memory_left;
+  }
+  return count;
 }
 
 }  // namespace
 
 int32_t read_input(InputBuffer& buffer, int32_t at, int32_t room) {
   char* into = buffer.storage + at;
+  if (buffer.stream == nullptr) return read_text(buffer, into, room);
   bool filled = false;
-  int32_t count = buffer.interactive ? read_line(buffer.stream, into, room, filled)
-                                     : read_block(buffer.stream, into, room, filled);
+  int32_t count = buffer.interactive ? read_line(buffer, into, room, filled)
+                                     : read_block(buffer, into, room, filled);
   if (filled && count > 0 && into[count - 1] == '\r')
     join_split_line_end(buffer.stream, &into[count - 1]);
   return count;

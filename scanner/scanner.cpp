@@ -14,17 +14,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "diagnostics/fatal.h"
 #include "scanner/block_skip.h"
 #include "scanner/input_buffer.h"
-
-Scanner scanner;
-FILE*& yyin = scanner.in;
-char*& yytext = scanner.text;
-int& yyleng = scanner.leng;
-SemanticValue& yylval = scanner.value;
-SourceSpan& yylloc = scanner.location;
 
 namespace {
 
@@ -32,6 +25,7 @@ using block_skip::in_run;
 using block_skip::kAutomaton;
 using block_skip::kWhitespaceRun;
 using block_skip::skip_run;
+using vostrel::DiagnosticKind;
 
 constexpr int kEndOfInput = 0;  // what next_match returns instead of a rule
 constexpr const char* kNoActionFound = "fatal flex scanner internal error--no action found";
@@ -51,51 +45,60 @@ int32_t number_value(const char* digits, int length) {
 
 }  // namespace
 
-int yywrap() {
-  return 1;
-}
-
-int yylex() {
-  return scanner.lex();
-}
-
-bool quote_source_line(const SourceSpan& span, std::string& line) {
-  return scanner.quote_line(span, line);
-}
-
 void Scanner::release() {
   yy_delete_buffer(current_buffer);
-  IdentifierTable* kept = identifiers;
-  std::FILE* stream = in;
-  *this = Scanner{};
-  identifiers = kept;
-  in = stream;
+  Scanner kept = Scanner{};
+  kept.identifiers = identifiers;
+  kept.reporter = reporter;
+  kept.in = in;
+  kept.source_text = source_text;
+  kept.source_size = source_size;
+  *this = std::move(kept);
 }
 
-void Scanner::start_up() {
+void Scanner::read_text(std::string_view source) {
+  source_text = source.data() != nullptr ? source.data() : "";
+  source_size = source.size();
+}
+
+int Scanner::fail(DiagnosticKind kind, const char* message) {
+  stopped = true;
+  if (reporter != nullptr) reporter->fail(kind, message);
+  return kEndOfInput;
+}
+
+bool Scanner::start_up() {
   needs_init = false;
-  if (!in) in = stdin;
+  if (!source_text && !in) in = stdin;
   if (!current_buffer) current_buffer = yy_create_buffer(in, kInitialBufferCapacity);
+  if (!current_buffer) return false;
+  if (source_text) attach_text(*current_buffer, source_text, source_size);
   scan_position = 0;
   held_byte = current_buffer->storage[0];
+  return true;
 }
 
 int Scanner::lex() {
-  if (needs_init) start_up();
+  if (stopped) return kEndOfInput;
+  if (needs_init && !start_up())
+    return fail(DiagnosticKind::out_of_memory, "out of dynamic memory in yy_create_buffer()");
   for (;;) {
     current_buffer->storage[scan_position] = held_byte;
     step_over_whitespace();
     match_start = scan_position;
     last_accept_state = kDeadState;
     int rule = next_match(kStartState, scan_position);
+    if (stopped) return kEndOfInput;
     if (rule == kEndOfInput) {
       location = lines.end_span(current_buffer->storage, scan_position);
       return 0;
     }
-    if (rule < 1 || rule > kTokenRuleCount) fatal_error(kNoActionFound);
+    if (rule < 1 || rule > kTokenRuleCount)
+      return fail(DiagnosticKind::scanner_failure, kNoActionFound);
     const TokenRule& matched = kTokenRules[rule - 1];
-    if (matched.action == RuleAction::skip) continue;
-    location = lines.span(current_buffer->storage, match_start, leng);
+    // Whitespace is dropped before it is located: only tokens are.
+    if (matched.action != RuleAction::skip)
+      location = lines.span(current_buffer->storage, match_start, leng);
     switch (matched.action) {
       case RuleAction::skip:  // whitespace
         continue;
@@ -104,7 +107,8 @@ int Scanner::lex() {
       case RuleAction::identifier:
         value.id = identifiers->install(text, static_cast<size_t>(leng));
         if (!value.id)
-          fatal_error(leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
+          return fail(DiagnosticKind::translation_limit,
+                      leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
         return ID;
       case RuleAction::number:
         value.num = number_value(text, leng);
@@ -112,7 +116,7 @@ int Scanner::lex() {
       case RuleAction::other_byte:
         return static_cast<signed char>(text[0]);
     }
-    fatal_error(kNoActionFound);
+    return fail(DiagnosticKind::scanner_failure, kNoActionFound);
   }
 }
 
@@ -154,7 +158,6 @@ int Scanner::next_match(int state, int32_t position) {
     Refill outcome = refill_buffer();
     if (outcome == Refill::end_of_input) {
       scan_position = match_start;
-      yywrap();  // always 1: no other input follows
       return kEndOfInput;
     }
     last_accept_position -= shift;
@@ -209,7 +212,8 @@ int Scanner::run_automaton(int state, int32_t& position, int& pending_state) {
 int Scanner::select(int state, int32_t position) {
   int rule = kAutomaton.accept[state];
   if (rule == kNoAccept) {
-    if (last_accept_state == kDeadState) fatal_error(kNoActionFound);
+    if (last_accept_state == kDeadState)
+      return fail(DiagnosticKind::scanner_failure, kNoActionFound);
     rule = kAutomaton.accept[last_accept_state];
     position = last_accept_position;
   }
@@ -259,8 +263,11 @@ int Scanner::step_over_nul(int state) {
 // read, so a long match is copied only when the storage grows.
 Scanner::Refill Scanner::refill_buffer() {
   InputBuffer& buffer = *current_buffer;
-  if (scan_position > buffer.length + 1)
-    fatal_error("fatal flex scanner internal error--end of buffer missed");
+  if (scan_position > buffer.length + 1) {
+    fail(DiagnosticKind::scanner_failure,
+         "fatal flex scanner internal error--end of buffer missed");
+    return Refill::end_of_input;
+  }
   int32_t moved = scan_position - match_start - 1;
   // Counted while the bytes are still in the cache: a long whitespace run
   // would otherwise be read once more, cold, when the token after it comes.
@@ -270,10 +277,17 @@ Scanner::Refill Scanner::refill_buffer() {
     std::memmove(buffer.storage, buffer.storage + match_start, static_cast<size_t>(moved));
   int32_t count = 0;
   if (!buffer.input_ended) {
-    make_room(buffer, moved);
+    if (!make_room(buffer, moved)) {
+      fail(DiagnosticKind::out_of_memory, "fatal error - scanner input buffer overflow");
+      return Refill::end_of_input;
+    }
     auto room =
         static_cast<int32_t>(std::min<int64_t>(int64_t{buffer.capacity} - moved - 1, kMaxReadSize));
     count = read_input(buffer, moved, room);
+    if (buffer.read_failed) {
+      fail(DiagnosticKind::scanner_failure, "input in flex scanner failed");
+      return Refill::end_of_input;
+    }
   }
   Refill outcome = Refill::more_input;
   if (count == 0 && moved == 0) {
@@ -317,7 +331,7 @@ bool Scanner::quote_line(const SourceSpan& span, std::string& line) const {
 
 void Scanner::restart_input() {
   empty_buffer(*current_buffer);
-  attach_stream(*current_buffer, in);
+  if (!source_text) attach_stream(*current_buffer, in);
   scan_position = 0;
   held_byte = current_buffer->storage[0];
 }

@@ -4,21 +4,31 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "diagnostics/position.h"
+#include "diagnostics/report.h"
 #include "scanner/identifier_table.h"
 #include "scanner/source_lines.h"
 #include "scanner/tokens.h"
 
 struct InputBuffer;
 
-// The state of one scanner reading one stream. yylex runs the global
-// instance on yyin; tests build their own over a stream of their choosing.
+// The state of one scanner reading one source: a stream, or text in memory.
+// The members text, leng, value and location are what the parse engine and
+// its observers read of the token just returned.
+//
+// A failure (a translation limit, a read error, exhausted memory) is
+// reported to `reporter`, and from then on lex returns end of input.
 struct Scanner {
   enum class Refill { more_input, final_token, end_of_input };
 
-  std::FILE* in = nullptr;  // null at the first call means standard input
-  IdentifierTable* identifiers = &identifier_table;
+  std::FILE* in = nullptr;            // null at the first call means standard input
+  const char* source_text = nullptr;  // read instead of `in` when not null
+  size_t source_size = 0;
+  IdentifierTable* identifiers = nullptr;
+  vostrel::Reporter* reporter = nullptr;
+  bool stopped = false;
   InputBuffer* current_buffer = nullptr;
   int32_t scan_position = 0;  // where the next match starts
   char held_byte = '\0';      // the byte that the NUL ending `text` replaced
@@ -40,9 +50,13 @@ struct Scanner {
   // The source line that `span` starts on, without its newline, as far as
   // the scanner still holds it; false when it holds none of it.
   bool quote_line(const SourceSpan& span, std::string& line) const;
+  // Reads `source` instead of a stream; it must outlive the scanner's use.
+  void read_text(std::string_view source);
 
+  // Reports the failure and stops: lex returns end of input from now on.
+  int fail(vostrel::DiagnosticKind kind, const char* message);
   // The steps of lex.
-  void start_up();
+  bool start_up();  // false when there is no memory for the buffer
   void step_over_whitespace();
   int next_match(int state, int32_t position);
   int run_automaton(int state, int32_t& position, int& pending_state);
@@ -54,21 +68,3 @@ struct Scanner {
   void restart_input();
   int byte_at(int64_t offset) const;
 };
-
-// The scanner that yylex runs; its buffer is created at the first call and
-// kept to the end of the run.
-extern Scanner scanner;
-
-// The interface the parse engine and the entry use, by its usual names. Each
-// is the global scanner's own field, not a copy of it.
-extern FILE*& yyin;            // the source; null means standard input
-extern char*& yytext;          // the matched text, valid until the next yylex
-extern int& yyleng;            // its length in bytes
-extern SemanticValue& yylval;  // the value of the last ID or NUM
-extern SourceSpan& yylloc;     // where the last token, or the end of input, stands
-
-// Returns the next token code, 0 at end of input.
-int yylex();
-// The global scanner's quote_line, in the form the located channel takes.
-bool quote_source_line(const SourceSpan& span, std::string& line);
-int yywrap();

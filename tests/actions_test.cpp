@@ -1,5 +1,5 @@
-// Drives the rule actions directly with a small value stack, on freshly
-// emptied global tables. The fixture declares one function f with parameter
+// Drives the rule actions directly with a small value stack, on a fresh
+// translation. The fixture declares one function f with parameter
 // p and variable v, the way the parse leaves it before f's statements.
 #include "translate/actions.h"
 
@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/located.h"
+#include "diagnostics/report.h"
 #include "parser/grammar.h"
 #include "scanner/identifier_table.h"
 #include "tests/support.h"
 #include "translate/function_table.h"
 #include "translate/text_pool.h"
+#include "translate/translation.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ Sym tok() {
   return {Sym::Kind::token, nullptr, 0, 0};
 }
 
-// What yyerror writes for each message, in order.
+// The comments written for each message, in order.
 std::string comments(const std::vector<std::string>& messages) {
   std::string out;
   for (const std::string& message : messages) out += "/*" + message + "\n\t\t*/";
@@ -52,31 +53,23 @@ const char* const kAssignedRepair =
     "/*Undeclared ID used in assignment, declaration added by parser*/\n";
 const char* const kUndeclaredCall = "0/*Undeclared function in function call*/";
 
-void reset_tables() {
-  function_table.reset();
-  text_pool.reset();
-  identifier_table.clear();
-  set_main_name("undefined");
-  main_index = -1;
-}
-
 class ActionsTest : public testing::Test {
  protected:
   void SetUp() override {
-    reset_tables();
-    declare_function("f");
-    add_param(0, "p");
-    add_var(0, "v");
-    testing::internal::CaptureStdout();
+    t = Translation::create();
+    t->functions.declare_function("f");
+    t->functions.add_param(0, "p");
+    t->functions.add_var(0, "v");
   }
-  void TearDown() override { testing::internal::GetCapturedStdout(); }
 
   // The diagnostics written since the last call.
   std::string diagnostics() {
-    std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    std::string out = std::move(t->reporter.comments.text);
+    t->reporter.comments.text.clear();
     return out;
   }
+
+  std::unique_ptr<Translation> t;
 
   // Symbol i of a right side stands on line 1 from column 10 i + 1, three
   // bytes long.
@@ -97,7 +90,8 @@ class ActionsTest : public testing::Test {
     SemanticValue result = rhs.empty() ? SemanticValue{} : stack[1];
     if (preset != nullptr) *preset = result;
     std::vector<SourceSpan> spans = spans_for(stack.size());
-    run_action(rule, &stack.back(), &spans.back(), &result);
+    run_action(*t, grammar::kRules[rule - 1].action, grammar::rhs_length(grammar::kRules[rule - 1]),
+               &stack.back(), &spans.back(), &result);
     for (std::size_t i = 0; i < rhs.size(); ++i) {
       if (rhs[i].kind == Sym::Kind::text) {
         EXPECT_STREQ(stack[i + 1].text->text, rhs[i].str) << "right side changed";
@@ -113,7 +107,8 @@ class ActionsTest : public testing::Test {
     for (std::size_t i = 0; i < before.size(); ++i) stack[i + 1] = value_of(before[i]);
     SemanticValue result{};
     std::vector<SourceSpan> spans = spans_for(stack.size());
-    run_action(rule, &stack.back(), &spans.back(), &result);
+    run_action(*t, grammar::kRules[rule - 1].action, grammar::rhs_length(grammar::kRules[rule - 1]),
+               &stack.back(), &spans.back(), &result);
     return result;
   }
 
@@ -129,7 +124,7 @@ class ActionsTest : public testing::Test {
     return reduce_point(support::rule_of(production), before);
   }
 
-  const FunctionRecord& record(int i) const { return function_table.records[i]; }
+  const FunctionRecord& record(int i) const { return t->functions.records[i]; }
 
  private:
   SemanticValue value_of(const Sym& sym) {
@@ -175,8 +170,8 @@ class TextRuleTest : public ActionsTest, public testing::WithParamInterface<Text
 TEST_P(TextRuleTest, BuildsItsTextInAFreshRecordAndReports) {
   const TextCase& c = GetParam();
   SemanticValue result = reduce(c.rule, c.rhs);
-  EXPECT_EQ(text_pool.last_taken, 1) << "one fresh record per text";
-  ASSERT_EQ(result.text, &text_pool.records[1]);
+  EXPECT_EQ(t->texts.last_taken, 1) << "one fresh record per text";
+  ASSERT_EQ(result.text, &t->texts.records[1]);
   EXPECT_STREQ(result.text->text, c.text);
   if (c.count >= 0) {
     EXPECT_EQ(result.text->count, c.count);
@@ -411,7 +406,7 @@ TEST_F(ActionsTest, DoubledEqualsNeitherLooksUpNorDeclaresItsIdentifier) {
 }
 
 TEST_F(ActionsTest, WithAFullVariableListEveryUseIsRepairedAndReportedAgain) {
-  for (int i = 1; i < kMaxVars; ++i) add_var(0, "v");
+  for (int i = 1; i < kMaxVars; ++i) t->functions.add_var(0, "v");
   EXPECT_EQ(text_of("expr -> ID", {id("u")}), std::string(kUsedRepair) + "u");
   EXPECT_EQ(text_of("simple_stmt -> ID '=' expr", {id("u"), tok(), text("1")}),
             std::string(kAssignedRepair) + "u = 1");
@@ -424,8 +419,8 @@ TEST_F(ActionsTest, WithAFullVariableListEveryUseIsRepairedAndReportedAgain) {
 }
 
 TEST_F(ActionsTest, CallMatchesNameAndParameterCountOfADeclaredFunction) {
-  declare_function("g");
-  function_table.current_function = 1;
+  t->functions.declare_function("g");
+  t->functions.current_function = 1;
   EXPECT_EQ(text_of("call -> ID '(' arg_part ')'", {id("f"), tok(), text("2", 1), tok()}), "f(2)");
   EXPECT_EQ(text_of("call -> ID '(' arg_part ')'", {id("g"), tok(), text("", 0), tok()}), "g()");
   EXPECT_EQ(text_of("call -> ID '(' arg_part ')'", {id("h"), tok(), text("", 0), tok()}),
@@ -437,43 +432,43 @@ TEST_F(ActionsTest, CallMatchesNameAndParameterCountOfADeclaredFunction) {
 // Declarations and the current record.
 
 TEST_F(ActionsTest, SetMainCopiesTheNameAndEmptiesTheIdentifierTable) {
-  const char* name = install_identifier("start");
-  install_identifier("x");
+  const char* name = t->identifiers.install("start");
+  t->identifiers.install("x");
   reduce_point("set_main ->", {id(name), tok()});
-  EXPECT_STREQ(main_name, "start");
-  EXPECT_EQ(identifier_table.last_used, 0);
-  EXPECT_EQ(text_pool.last_taken, 0);
+  EXPECT_STREQ(t->main_name, "start");
+  EXPECT_EQ(t->identifiers.last_used, 0);
+  EXPECT_EQ(t->texts.last_taken, 0);
   EXPECT_EQ(diagnostics(), "");
 }
 
 TEST_F(ActionsTest, EndFunctionEmptiesTheIdentifierTable) {
-  install_identifier("x");
+  t->identifiers.install("x");
   reduce_point("end_function ->", {});
-  EXPECT_EQ(identifier_table.last_used, 0);
+  EXPECT_EQ(t->identifiers.last_used, 0);
 }
 
 TEST_F(ActionsTest, BeginFunctionDeclaresAndMakesTheNewRecordCurrent) {
-  const char* name = install_identifier("g");
-  install_identifier("y");
+  const char* name = t->identifiers.install("g");
+  t->identifiers.install("y");
   reduce_point("begin_function ->", {tok(), id(name)});
-  EXPECT_EQ(function_table.function_count, 2);
-  EXPECT_EQ(function_table.current_function, 1);
+  EXPECT_EQ(t->functions.function_count, 2);
+  EXPECT_EQ(t->functions.current_function, 1);
   EXPECT_STREQ(record(1).name, "g");
-  EXPECT_EQ(identifier_table.last_used, 0);
-  EXPECT_EQ(text_pool.last_taken, 1) << "a declaration takes one record";
+  EXPECT_EQ(t->identifiers.last_used, 0);
+  EXPECT_EQ(t->texts.last_taken, 1) << "a declaration takes one record";
   EXPECT_EQ(diagnostics(), "");
 }
 
 // A refused definition merges into the record that was current before it.
 TEST_F(ActionsTest, DuplicateFunctionIsRefusedAndMergesIntoTheCurrentRecord) {
-  declare_function("g");
-  function_table.current_function = 1;
-  install_identifier("x");
+  t->functions.declare_function("g");
+  t->functions.current_function = 1;
+  t->identifiers.install("x");
   reduce_point("begin_function ->", {tok(), id("f")});
-  EXPECT_EQ(function_table.function_count, 2);
-  EXPECT_EQ(function_table.current_function, 1);
-  EXPECT_EQ(identifier_table.last_used, 1) << "a refused name empties nothing";
-  EXPECT_EQ(text_pool.last_taken, 1) << "a refused declaration takes its record too";
+  EXPECT_EQ(t->functions.function_count, 2);
+  EXPECT_EQ(t->functions.current_function, 1);
+  EXPECT_EQ(t->identifiers.last_used, 1) << "a refused name empties nothing";
+  EXPECT_EQ(t->texts.last_taken, 1) << "a refused declaration takes its record too";
 
   reduce("param_list -> ID", {id("q")});
   reduce_point("set_output ->", {tok(), id("q"), tok()});
@@ -527,7 +522,7 @@ TEST_F(ActionsTest, StatementsAreAddedAsTheListIsReduced) {
   ASSERT_EQ(record(0).stmt_count, 2);
   EXPECT_STREQ(record(0).stmts[0], "v = 2");
   EXPECT_STREQ(record(0).stmts[1], "v = 1");
-  EXPECT_EQ(text_pool.last_taken, 0) << "list rules build no text";
+  EXPECT_EQ(t->texts.last_taken, 0) << "list rules build no text";
   EXPECT_EQ(diagnostics(), "");
 }
 
@@ -543,28 +538,28 @@ struct FullListCase {
 class FullListTest : public ActionsTest, public testing::WithParamInterface<FullListCase> {};
 
 // The located report of the last repair: where, what, and its note.
-std::string last_located;
-
-void keep_located(const LocatedRecord& r) {
-  last_located = std::to_string(r.where.line) + ":" + std::to_string(r.where.column) + " " +
-                 std::string(r.message) + " / " + std::string(r.note);
+std::string last_located(const Translation& t) {
+  const vostrel::Diagnostic& d = t.reporter.diagnostics.back();
+  return std::to_string(d.span.line) + ":" + std::to_string(d.span.column) + " " +
+         vostrel::located_message(d) + " / " + d.notes[0].message;
 }
 
 TEST_P(FullListTest, DropsTheItemAndReports) {
   const FullListCase& c = GetParam();
-  function_table.records[0].*c.count = 99;
+  t->functions.records[0].*c.count = 99;
   reduce(c.rule, c.rhs);
   EXPECT_EQ(record(0).*c.count, 100);
   EXPECT_EQ(diagnostics(), "");
-  located.record = keep_located;
+  t->reporter.keep_all = true;
   reduce(c.rule, c.rhs);
-  located.record = nullptr;
+  t->reporter.keep_all = false;
   EXPECT_EQ(record(0).*c.count, 100);
   EXPECT_EQ(diagnostics(), comments({c.message}));
   // The refused item, the first symbol of the rule, is what the report
   // points at; the note says the first items of the source are dropped.
-  EXPECT_EQ(last_located.substr(0, 5 + std::strlen(c.message)), "1:11 " + std::string(c.message));
-  EXPECT_NE(last_located.find("dropped"), std::string::npos) << last_located;
+  const std::string located = last_located(*t);
+  EXPECT_EQ(located.substr(0, 5 + std::strlen(c.message)), "1:11 " + std::string(c.message));
+  EXPECT_NE(located.find("dropped"), std::string::npos) << located;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FullListTest,
@@ -607,13 +602,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, FullListTest,
 // reducing by any other rule changes nothing at all.
 
 // Everything an action can change, in one comparable text.
-std::string fingerprint() {
-  const FunctionRecord& f = function_table.records[0];
-  return std::to_string(function_table.function_count) + "," +
-         std::to_string(function_table.current_function) + "," + std::to_string(f.param_count) +
-         "," + std::to_string(f.var_count) + "," + std::to_string(f.stmt_count) + "," +
-         f.output_text + "," + main_name + "," + std::to_string(identifier_table.last_used) + "," +
-         std::to_string(text_pool.last_taken);
+std::string fingerprint(const Translation& t) {
+  const FunctionRecord& f = t.functions.records[0];
+  return std::to_string(t.functions.function_count) + "," +
+         std::to_string(t.functions.current_function) + "," + std::to_string(f.param_count) + "," +
+         std::to_string(f.var_count) + "," + std::to_string(f.stmt_count) + "," + f.output_text +
+         "," + t.main_name + "," + std::to_string(t.identifiers.last_used) + "," +
+         std::to_string(t.texts.last_taken);
 }
 
 // A right side built from the grammar's own row, each symbol with the value
@@ -638,39 +633,41 @@ std::vector<Sym> right_side_of(int rule) {
 TEST_F(ActionsTest, RulesWithAnEffectAreExactlyThoseTheGrammarGivesAnAction) {
   for (int rule = 1; rule <= grammar::kRuleCount; ++rule) {
     SCOPED_TRACE(support::production_of(rule));
-    TearDown();
     SetUp();
-    install_identifier("x");
-    const std::string before = fingerprint();
+    t->identifiers.install("x");
+    const std::string before = fingerprint(*t);
     SemanticValue preset{};
     const SemanticValue result = reduce(rule, right_side_of(rule), &preset);
-    const bool changed = fingerprint() != before || !diagnostics().empty() ||
+    const bool changed = fingerprint(*t) != before || !diagnostics().empty() ||
                          std::memcmp(&result, &preset, sizeof result) != 0;
-    EXPECT_EQ(changed, grammar::kRules[rule - 1].has_action);
+    EXPECT_EQ(changed, grammar::kRules[rule - 1].action != Action::none);
   }
 }
 
 // ---------------------------------------------------------------------------
-// Translation limits: never a cut text, never beyond the pool.
+// Translation limits: never a cut text, never beyond the pool. The limit
+// stops the translation with its message; the process goes on.
 
-using ActionsDeathTest = ActionsTest;
-
-TEST_F(ActionsDeathTest, TextOf999BytesFitsAndOneMoreEndsTheRun) {
+TEST_F(ActionsTest, TextOf999BytesFitsAndOneMoreStopsTheTranslation) {
   const std::string left(496, 'a');
   const std::string right(500, 'b');
   EXPECT_EQ(
       text_of("expr -> expr '+' expr", {text(left.c_str()), tok(), text(right.c_str())}).size(),
       999u);
   const std::string longer(501, 'b');
-  EXPECT_EXIT(reduce("expr -> expr '+' expr", {text(left.c_str()), tok(), text(longer.c_str())}),
-              testing::ExitedWithCode(2), "translation limit exceeded: text longer than 999 bytes");
+  EXPECT_FALSE(t->reporter.stopped);
+  reduce("expr -> expr '+' expr", {text(left.c_str()), tok(), text(longer.c_str())});
+  EXPECT_TRUE(t->reporter.stopped);
+  EXPECT_EQ(t->reporter.failure(), "translation limit exceeded: text longer than 999 bytes");
 }
 
-TEST_F(ActionsDeathTest, ActionNeedingA1000thRecordEndsTheRun) {
-  text_pool.last_taken = kTextRecords - 2;
+TEST_F(ActionsTest, ActionNeedingA1000thRecordStopsTheTranslation) {
+  t->texts.last_taken = kTextRecords - 2;
   reduce("expr -> NUM", {num(1)});
-  EXPECT_EXIT(reduce("expr -> NUM", {num(2)}), testing::ExitedWithCode(2),
-              "translation limit exceeded: more than 999 text records");
+  EXPECT_FALSE(t->reporter.stopped);
+  reduce("expr -> NUM", {num(2)});
+  EXPECT_TRUE(t->reporter.stopped);
+  EXPECT_EQ(t->reporter.failure(), "translation limit exceeded: more than 999 text records");
 }
 
 }  // namespace

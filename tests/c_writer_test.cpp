@@ -1,4 +1,4 @@
-#include "driver/c_writer.h"
+#include "library/c_writer.h"
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diagnostics/exit_status.h"
+#include "driver/output_file.h"
 #include "tests/support.h"
 #include "translate/function_table.h"
 
@@ -54,13 +55,8 @@ struct Rendered {
 
 Rendered render(const FunctionTable& table, const char* main,
                 WrapperStyle style = WrapperStyle::traditional) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  const int32_t index = write_program(out, table, main, style);
-  std::fclose(out);
-  Rendered result{std::string(buffer, size), index};
-  std::free(buffer);
+  Rendered result;
+  result.main_index = write_program(result.text, table, main, style);
   return result;
 }
 
@@ -247,8 +243,8 @@ TEST(WriteProgram, WritesFullRecordsWhole) {
   EXPECT_EQ(out.main_index, 0);
 }
 
-// write_c_program works on the global state, so
-// each case runs it in a child process inside a scratch directory.
+// Writing output.c exits on a failure, so each case runs in a child process
+// inside a scratch directory.
 class WriteCProgram : public testing::Test {
  protected:
   void SetUp() override {
@@ -270,13 +266,15 @@ class WriteCProgram : public testing::Test {
   std::string dir;
 };
 
-// Fills the global table with the sample, main "g", writes, and reports
-// main_index through the exit status.
+// Fills a table with the sample, main "g", writes, and reports the main
+// index through the exit status.
 [[noreturn]] void write_sample_in(const std::string& dir) {
   if (chdir(dir.c_str()) != 0) std::exit(9);
-  fill(function_table, kSampleRecords);
-  set_main_name("g");
-  write_c_program("output.c", WrapperStyle::traditional);
+  auto table = std::make_unique<FunctionTable>();
+  fill(*table, kSampleRecords);
+  std::string program;
+  const int32_t main_index = write_program(program, *table, "g", WrapperStyle::traditional);
+  write_output_file("output.c", program);
   std::exit(main_index == 1 ? 0 : 8);
 }
 
@@ -284,9 +282,12 @@ class WriteCProgram : public testing::Test {
 [[noreturn]] void write_large_program_in(const std::string& dir) {
   if (chdir(dir.c_str()) != 0) std::exit(9);
   const std::string stmt(999, 's');
-  declare_function("f");
-  for (int k = 0; k < kMaxStatements; ++k) add_statement(0, stmt.c_str());
-  write_c_program("output.c", WrapperStyle::traditional);
+  auto table = std::make_unique<FunctionTable>();
+  table->declare_function("f");
+  for (int k = 0; k < kMaxStatements; ++k) table->add_statement(0, stmt.c_str());
+  std::string program;
+  write_program(program, *table, "undefined", WrapperStyle::traditional);
+  write_output_file("output.c", program);
   std::exit(0);
 }
 

@@ -1,28 +1,51 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own. The
-# layers, lowest first: diagnostics <- scanner <- translate <- parser <- library <-
-# driver.
-# A folder may include its own headers and those of the folders to its left.
+# layers, lowest first: diagnostics <- scanner <- translate <- parser <- the
+# public library (include/vostrel/ and library/) <- the front ends (driver/,
+# the command line; lsp/, the language server), which stand side by side and
+# include nothing of each other. A folder may include its own headers and
+# those of the folders to its left. The public headers are included as
+# "vostrel/NAME.h"; vostrel/diagnostic.h is the installed copy of
+# diagnostics/diagnostic.h and belongs to that layer. construction/, the
+# build-time construction of the tables, reads the layers up to parser/, and
+# nothing of the translator may include it: the translator only ever sees
+# the tables and texts it writes.
 set -u
 root=${1:-$(dirname "$0")/..}
 layers=(diagnostics scanner translate parser library driver)
+front_ends=(driver lsp)
 rank() {
   local i
+  [[ $1 == lsp ]] && set -- driver
+  [[ $1 == include ]] && set -- library
+  [[ $1 == construction ]] && set -- parser
   for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
   echo -1
 }
+# The folder an include names: the first part of its path, but for the
+# public headers, the layer they belong to.
+target_of() {
+  case $1 in
+    vostrel/diagnostic.h) echo diagnostics ;;
+    vostrel/*) echo library ;;
+    *) echo "${1%%/*}" ;;
+  esac
+}
 status=0
-for folder in "${layers[@]}"; do
+for folder in diagnostics scanner translate parser construction library include "${front_ends[@]}"; do
+  [[ -d $root/$folder ]] || continue
   own=$(rank "$folder")
   while IFS= read -r file; do
     while IFS= read -r included; do
-      target=${included%%/*}
+      target=$(target_of "$included")
       to=$(rank "$target")
-      if ((to > own)); then
+      if ((to > own)) || { ((to == own)) && [[ $target != "$folder" && $folder != include ]] &&
+        [[ " ${front_ends[*]} construction " == *" $target "* ]]; } ||
+        { [[ $target == construction && $folder != construction ]]; }; then
         echo "${file#"$root"/}: includes \"$included\": $folder may not include $target"
         status=1
       fi
-    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^">]*\)[">].*/\1/p' "$file")
   done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.cpp' \))
 done
 exit $status

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/channel.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 #include "scanner/token_rules.h"
 #include "tests/support.h"
+#include "translate/translation.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ std::string shown_rule(int rule) {
 // A token source over a script of words, recording each token read, each
 // reduction ("{name}") and each report ("[parse error]"); after the script it
 // returns 0 and records "<end>". Names carry their text as the value and
-// numbers their int, other tokens leave the value as it was, as yylval does.
+// numbers their int, other tokens leave the value as it was, as the
+// scanner's value does.
 struct Script {
   std::deque<std::string> words;  // stable addresses for the name texts
   size_t next = 0;
@@ -122,8 +123,9 @@ struct Script {
                      SemanticValue*) {
     static_cast<Script*>(context)->trace.push_back(shown_rule(rule));
   }
-  static void report(void* context, const char* message, const SourceSpan&) {
-    static_cast<Script*>(context)->trace.push_back(std::string("[") + message + "]");
+  static void report(void* context, int result, const SourceSpan&) {
+    static_cast<Script*>(context)->trace.push_back(std::string("[") + parse_result_text(result) +
+                                                   "]");
   }
   static void* allocate(void* context, std::size_t bytes) {
     auto* s = static_cast<Script*>(context);
@@ -357,20 +359,31 @@ const DepthCase kDepthCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, StackDepth, testing::ValuesIn(kDepthCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Yyerror, WritesOneCommentWithNothingAfterIt) {
-  testing::internal::CaptureStdout();
-  yyerror("Isolated expression");
-  yyerror("parse error");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "/*Isolated expression\n\t\t*//*parse error\n\t\t*/");
+TEST(Report, WritesOneCommentWithNothingAfterIt) {
+  vostrel::Reporter reporter;
+  reporter.report({vostrel::DiagnosticKind::isolated_expression,
+                   vostrel::Severity::warning,
+                   "Isolated expression",
+                   {},
+                   kStartOfSource,
+                   {},
+                   {}});
+  reporter.report({vostrel::DiagnosticKind::syntax_error,
+                   vostrel::Severity::error,
+                   "parse error",
+                   {},
+                   kStartOfSource,
+                   {},
+                   {}});
+  EXPECT_EQ(reporter.comments.text, "/*Isolated expression\n\t\t*//*parse error\n\t\t*/");
+  EXPECT_EQ(reporter.commented, 2);
 }
 
-TEST(Yyparse, ReportsAnEmptySourceOnStandardOutput) {
-  yyin = std::tmpfile();
-  ASSERT_NE(yyin, nullptr);
-  testing::internal::CaptureStdout();
-  int result = yyparse();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "/*parse error\n\t\t*/");
+TEST(Parse, ReportsAnEmptySourceAsAComment) {
+  auto t = Translation::create();
+  t->scanner.read_text("");
+  int result = parse(*t, nullptr);
+  EXPECT_EQ(t->reporter.comments.text, "/*parse error\n\t\t*/");
   EXPECT_EQ(result, kParseError);
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "translate/translation.h"
+
 namespace {
 
 // About 12 MB, so every test gets a zeroed table of its own on the heap.
@@ -237,9 +239,10 @@ TEST(SetOutputText, ReplacesTheText) {
 
 // Each case runs one copy into a fresh table: `size` bytes either fit the
 // field or end the run with the named limit.
+// Each copy tells whether the text landed whole where it belongs.
 struct LimitCase {
   const char* label;
-  void (*copy)(FunctionTable&, const char* text);
+  bool (*copy)(Translation&, const char* text);
   int size;
   const char* message;  // empty when the text fits
 };
@@ -250,49 +253,50 @@ void PrintTo(const LimitCase& c, std::ostream* os) {
 
 class TranslationLimit : public testing::TestWithParam<LimitCase> {};
 
+// One past the limit, the translation stops with the limit's message and
+// nothing of the text is stored.
 TEST_P(TranslationLimit, FitsAtTheLimitAndStopsOnePast) {
   const LimitCase& c = GetParam();
-  auto table = fresh_table();
+  auto t = Translation::create();
   const std::string text(c.size, 'n');
+  const bool landed = c.copy(*t, text.c_str());
   if (*c.message == '\0') {
-    c.copy(*table, text.c_str());
-    SUCCEED();
+    EXPECT_TRUE(landed);
+    EXPECT_FALSE(t->reporter.stopped);
   } else {
-    EXPECT_EXIT(c.copy(*table, text.c_str()), testing::ExitedWithCode(2),
-                std::string("^translation limit exceeded: ") + c.message + "\n$");
+    EXPECT_FALSE(landed);
+    EXPECT_TRUE(t->reporter.stopped);
+    EXPECT_EQ(t->reporter.failure(), std::string("translation limit exceeded: ") + c.message);
   }
 }
 
-void copy_function_name(FunctionTable& table, const char* text) {
-  ASSERT_EQ(table.declare_function(text), 1);
-  EXPECT_EQ(std::strlen(table.records[0].name), std::strlen(text));
+bool copy_function_name(Translation& t, const char* text) {
+  return t.functions.declare_function(text) == 1 &&
+         std::strlen(t.functions.records[0].name) == std::strlen(text);
 }
-void copy_parameter(FunctionTable& table, const char* text) {
-  table.declare_function("f");
-  ASSERT_EQ(table.add_param(0, text), 1);
-  EXPECT_STREQ(table.records[0].params[0], text);
+bool copy_parameter(Translation& t, const char* text) {
+  t.functions.declare_function("f");
+  return t.functions.add_param(0, text) == 1 &&
+         std::strcmp(t.functions.records[0].params[0], text) == 0;
 }
-void copy_variable(FunctionTable& table, const char* text) {
-  table.declare_function("f");
-  ASSERT_EQ(table.add_var(0, text), 1);
-  EXPECT_STREQ(table.records[0].vars[0], text);
+bool copy_variable(Translation& t, const char* text) {
+  t.functions.declare_function("f");
+  return t.functions.add_var(0, text) == 1 &&
+         std::strcmp(t.functions.records[0].vars[0], text) == 0;
 }
-void copy_statement(FunctionTable& table, const char* text) {
-  table.declare_function("f");
-  ASSERT_EQ(table.add_statement(0, text), 1);
-  EXPECT_STREQ(table.records[0].stmts[0], text);
+bool copy_statement(Translation& t, const char* text) {
+  t.functions.declare_function("f");
+  return t.functions.add_statement(0, text) == 1 &&
+         std::strcmp(t.functions.records[0].stmts[0], text) == 0;
 }
-void copy_output(FunctionTable& table, const char* text) {
-  table.declare_function("f");
-  table.set_output_text(0, text);
-  EXPECT_STREQ(table.records[0].output_text, text);
+bool copy_output(Translation& t, const char* text) {
+  t.functions.declare_function("f");
+  t.functions.set_output_text(0, text);
+  return std::strcmp(t.functions.records[0].output_text, text) == 0;
 }
-// main_name is global; the over-long case runs in the death test's child
-// and the fitting one puts the start value back.
-void copy_main_name(FunctionTable&, const char* text) {
-  set_main_name(text);
-  EXPECT_STREQ(main_name, text);
-  set_main_name("undefined");
+bool copy_main_name(Translation& t, const char* text) {
+  t.set_main_name(text);
+  return std::strcmp(t.main_name, text) == 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,12 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"MainName100", copy_main_name, 100, "main function name longer than 99 bytes"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(TranslationLimit, AHundredAndFirstFunctionStopsTheRun) {
-  auto table = fresh_table();
+TEST(TranslationLimit, AHundredAndFirstFunctionStopsTheTranslation) {
+  auto t = Translation::create();
   for (int i = 0; i < kMaxFunctions; ++i)
-    table->declare_function(("f" + std::to_string(i)).c_str());
-  EXPECT_EXIT(table->declare_function("g"), testing::ExitedWithCode(2),
-              "^translation limit exceeded: more than 100 functions\n$");
+    t->functions.declare_function(("f" + std::to_string(i)).c_str());
+  EXPECT_FALSE(t->reporter.stopped);
+  EXPECT_EQ(t->functions.declare_function("g"), 0);
+  EXPECT_EQ(t->functions.function_count, kMaxFunctions);
+  EXPECT_TRUE(t->reporter.stopped);
+  EXPECT_EQ(t->reporter.failure(), "translation limit exceeded: more than 100 functions");
 }
 
 }  // namespace

@@ -10,6 +10,14 @@ namespace {
 
 using namespace grammar;
 
+// The build rejects a row whose action reads other symbols than the row has,
+// or a right side of a length the action does not take.
+static_assert(row_fits_its_action({expr, {expr, minus, expr}, Action::subtract}));
+static_assert(!row_fits_its_action({expr, {num}, Action::identifier}));
+static_assert(!row_fits_its_action({expr, {lparen, expr, rparen}, Action::add}));
+static_assert(!row_fits_its_action({expr, {expr, plus}, Action::add}));
+static_assert(!row_fits_its_action({set_main, {id}, Action::set_main}));
+
 struct ClassCase {
   const char* name;
   int code;
@@ -56,7 +64,7 @@ TEST(GrammarRows, ActionPointsAreEmptyRulesUsedOnce) {
   for (int rule : support::action_points()) {
     const RuleRow& row = kRules[rule - 1];
     EXPECT_EQ(rhs_length(row), 0) << rule;
-    EXPECT_TRUE(row.has_action) << rule;
+    EXPECT_NE(row.action, Action::none) << rule;
     int uses = 0;
     for (const RuleRow& other : kRules)
       for (Symbol symbol : other.rhs) uses += symbol == row.lhs;

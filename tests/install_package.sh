@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and builds a user's project
 # against it with find_package(vostrel), once with every C compiler at hand
-# (the project's, gcc and clang), warnings as errors; then runs its programs.
+# (the project's, gcc and clang), warnings as errors; then runs its programs,
+# among them one that translates sources through the installed library in
+# threads side by side and compares with the installed command line.
 #
 # usage: install_package.sh BUILD_DIR CONSUMER_DIR GENERATOR C_COMPILER BINDIR MANDIR
 set -u
@@ -13,7 +15,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" \
   || { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 fail=0
-for file in "$bindir/vostrel" "$mandir/man1/vostrel.1"; do
+for file in "$bindir/vostrel" "$mandir/man1/vostrel.1" include/vostrel/vostrel.h \
+            include/vostrel/diagnostic.h; do
   [[ -f $prefix/$file ]] || { echo "FAIL: $file not installed"; fail=1; }
 done
 [[ -x $prefix/$bindir/vostrel ]] || { echo "FAIL: vostrel not executable"; fail=1; }
@@ -25,6 +28,22 @@ runs=(
   "square 12|144"
   "square|Input Error: argument count does not match to main function square"
 )
+
+# What the installed command line makes of each source the library is
+# checked with: a clean one, one with repairs, and one that stops on a
+# translation limit.
+checks=()
+long_name=$(printf 'n%.0s' {1..108})
+printf 'main function = f;\nfunction %s ( input a )\n' "$long_name" > "$work/limit.src"
+printf 'main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = a + y;\n  a;\n  output z;\nend\n' \
+  > "$work/repaired.src"
+for source in "$consumer/add.src" "$consumer/square.src" "$work/repaired.src" "$work/limit.src"; do
+  expected=$work/expected-$(basename "$source" .src)
+  mkdir -p "$expected"
+  (cd "$expected" && "$prefix/$bindir/vostrel" "$source" > stdout 2> /dev/null; echo $? > status)
+  checks+=("$source" "$expected")
+done
+grep -qx 2 "$work/expected-limit/status" || { echo "FAIL: limit.src did not stop the command line"; fail=1; }
 
 compilers=()
 for cc in "$project_cc" gcc clang; do
@@ -51,6 +70,7 @@ for cc in "${compilers[@]}"; do
     [[ $actual == "$expected" ]] \
       || { echo "FAIL: $cc: $command printed '$actual', expected '$expected'"; fail=1; }
   done
+  timeout 60 "$out/translate_check" "${checks[@]}" || { echo "FAIL: $cc: the library differs"; fail=1; }
   ((fail)) || echo "ok: consumer built with $cc"
 done
 exit $fail

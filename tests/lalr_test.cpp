@@ -1,4 +1,4 @@
-#include "parser/lalr/lalr.h"
+#include "construction/lalr.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "construction/source_grammar.h"
 #include "parser/grammar.h"
-#include "parser/lalr/source_grammar.h"
 #include "tests/support.h"
 
 namespace {

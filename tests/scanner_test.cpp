@@ -31,20 +31,33 @@ std::FILE* file_holding(const std::string& bytes) {
   return file;
 }
 
-// A scanner of its own, with its own identifier table, over a given stream.
+struct InMemory {};
+
+// A scanner of its own, with its own identifier table and reporter, over a
+// given stream or over text in memory.
 struct TestScanner {
   std::unique_ptr<IdentifierTable> table = std::make_unique<IdentifierTable>();
+  vostrel::Reporter reporter;
   Scanner scanner;
+  std::string text;
 
   explicit TestScanner(std::FILE* in) {
     scanner.in = in;
     scanner.identifiers = table.get();
+    scanner.reporter = &reporter;
   }
   explicit TestScanner(const std::string& bytes) : TestScanner(file_holding(bytes)) {}
+  TestScanner(const std::string& bytes, InMemory) : TestScanner(nullptr) {
+    text = bytes;
+    scanner.read_text(text);
+  }
   ~TestScanner() {
     scanner.release();
     if (scanner.in) std::fclose(scanner.in);
   }
+
+  // The message of the failure that stopped the scanner; empty when none.
+  std::string failure() const { return reporter.failure(); }
 
   uint32_t capacity() const { return scanner.current_buffer->capacity; }
 
@@ -268,9 +281,26 @@ TEST_P(ScannerLineEnds, CrLfScansLikeLf) {
   std::string padding = spaces(GetParam());
   TestScanner lf(padding + lines);
   TestScanner cr(padding + crlf);
+  TestScanner cr_in_memory(padding + crlf, InMemory{});
   const std::string expected = "KW_BEGIN ID:a ID:b KW_END ID:x 0";
   EXPECT_EQ(lf.tokens(6), expected);
   EXPECT_EQ(cr.tokens(6), expected);
+  EXPECT_EQ(cr_in_memory.tokens(6), expected);
+  EXPECT_EQ(cr_in_memory.scanner.location.line, lf.scanner.location.line);
+  EXPECT_EQ(cr_in_memory.scanner.location.offset, lf.scanner.location.offset);
+}
+
+// Text in memory reads like a file of the same bytes, NUL bytes, refills and
+// growth included; an empty text is an empty source, not standard input.
+TEST(ScannerText, ReadsLikeAFileOfTheSameBytes) {
+  const std::string digits(20000, '7');
+  for (const std::string& bytes : {std::string(), "begin a\0b 12"s, spaces(9000) + digits + " x",
+                                   repeated("while (a >= 1) do;\n", 900)}) {
+    TestScanner file(bytes);
+    TestScanner memory(bytes, InMemory{});
+    const int count = word_count(bytes) * 8 + 2;
+    EXPECT_EQ(memory.tokens(count), file.tokens(count));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Padding, ScannerLineEnds, testing::Range(8180, 8193),
@@ -339,26 +369,22 @@ TEST(ScannerTerminal, ReadsOneLineAtATime) {
   close(master);
 }
 
+// A failure stops the scanner: it reports the message, and from then on
+// returns end of input.
 TEST(ScannerFailure, ReadErrorIsFatal) {
-  EXPECT_EXIT(
-      {
-        TestScanner scan(std::fopen(testing::TempDir().c_str(), "r"));
-        scan.next();
-      },
-      testing::ExitedWithCode(2), "^input in flex scanner failed\n$");
+  TestScanner scan(std::fopen(testing::TempDir().c_str(), "r"));
+  EXPECT_EQ(scan.tokens(2), "0 0");
+  EXPECT_EQ(scan.failure(), "input in flex scanner failed");
 }
 
 TEST(ScannerLimits, IdentifierOf107BytesFitsAnd108IsFatal) {
   std::string longest(107, 'a');
   TestScanner scan(longest + " " + longest);
   EXPECT_EQ(scan.tokens(3), "ID:" + longest + " ID:" + longest + " 0");
-  EXPECT_EXIT(
-      {
-        TestScanner too_long(longest + "b");
-        too_long.next();
-      },
-      testing::ExitedWithCode(2),
-      "^translation limit exceeded: identifier longer than 107 bytes\n$");
+  EXPECT_EQ(scan.failure(), "");
+  TestScanner too_long(longest + "b x");
+  EXPECT_EQ(too_long.tokens(2), "0 0");
+  EXPECT_EQ(too_long.failure(), "translation limit exceeded: identifier longer than 107 bytes");
 }
 
 std::string distinct_identifiers(int count) {
@@ -372,34 +398,36 @@ TEST(ScannerLimits, NinetyNineIdentifiersFitAndTheHundredthIsFatal) {
   for (int i = 0; i < 4 * 99; ++i) scan.next();
   EXPECT_EQ(scan.next(), "0");
   EXPECT_EQ(scan.table->last_used, 99);
-  EXPECT_EXIT(
-      {
-        TestScanner one_more(distinct_identifiers(100));
-        while (one_more.next() != "0") {
-        }
-      },
-      testing::ExitedWithCode(2),
-      "^translation limit exceeded: more than 99 distinct identifiers in one function\n$");
+  EXPECT_EQ(scan.failure(), "");
+  TestScanner one_more(distinct_identifiers(100));
+  while (one_more.next() != "0") {
+  }
+  EXPECT_EQ(one_more.failure(),
+            "translation limit exceeded: more than 99 distinct identifiers in one function");
+  EXPECT_EQ(one_more.table->last_used, 99);
 }
 
-// yylex runs the global scanner on yyin, and a null yyin means standard
-// input; both touch process state, so they run in a child.
-int scan_standard_input_through_yylex() {
+// A scanner given no stream reads standard input; that touches process
+// state, so it runs in a child.
+int scan_standard_input() {
   std::FILE* source = file_holding("alpha + 42 alpha");
   if (dup2(fileno(source), STDIN_FILENO) < 0) return 10;
-  yyin = nullptr;
-  if (yylex() != ID || std::strcmp(yylval.id, "alpha") != 0) return 11;
-  const char* alpha = yylval.id;
-  if (alpha != identifier_table.slots[1]) return 12;
-  if (yylex() != '+' || yylval.id != alpha) return 13;
-  if (yylex() != NUM || yylval.num != 42) return 14;
-  if (yylex() != ID || yylval.id != alpha) return 15;
-  if (yylex() != 0 || yyin != stdin) return 16;
+  auto table = std::make_unique<IdentifierTable>();
+  Scanner scanner;
+  scanner.identifiers = table.get();
+  if (scanner.lex() != ID || std::strcmp(scanner.value.id, "alpha") != 0) return 11;
+  const char* alpha = scanner.value.id;
+  if (alpha != table->slots[1]) return 12;
+  if (scanner.lex() != '+' || scanner.value.id != alpha) return 13;
+  if (scanner.lex() != NUM || scanner.value.num != 42) return 14;
+  if (scanner.lex() != ID || scanner.value.id != alpha) return 15;
+  if (scanner.lex() != 0 || scanner.in != stdin) return 16;
+  scanner.release();
   return 0;
 }
 
-TEST(ScannerGlobal, YylexReadsStandardInputWhenYyinIsNull) {
-  EXPECT_EXIT(std::exit(scan_standard_input_through_yylex()), testing::ExitedWithCode(0), "");
+TEST(ScannerStandardInput, ReadsStandardInputWhenGivenNoStream) {
+  EXPECT_EXIT(std::exit(scan_standard_input()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

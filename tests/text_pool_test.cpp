@@ -20,13 +20,15 @@ TEST(TextPool, HandsOutRecordsInOrderFromTheSecondAndRefusesThe1000th) {
   EXPECT_EQ(pool->last_taken, kTextRecords - 1);
 }
 
-TEST(TextPoolDeathTest, ProgramPoolEndsTheRunWhenA1000thRecordIsNeeded) {
-  const int32_t saved = text_pool.last_taken;
-  text_pool.last_taken = kTextRecords - 2;
-  EXPECT_EQ(new_text_record(), &text_pool.records[kTextRecords - 1]);
-  EXPECT_EXIT(new_text_record(), testing::ExitedWithCode(2),
-              "^translation limit exceeded: more than 999 text records\n$");
-  text_pool.last_taken = saved;
+TEST(TextPool, StopsTheTranslationWhenA1000thRecordIsNeeded) {
+  auto pool = std::make_unique<TextPool>();
+  vostrel::Reporter reporter;
+  pool->last_taken = kTextRecords - 2;
+  EXPECT_EQ(pool->take_or_stop(reporter), &pool->records[kTextRecords - 1]);
+  EXPECT_FALSE(reporter.stopped);
+  EXPECT_EQ(pool->take_or_stop(reporter), &pool->records[0]) << "the scratch record";
+  EXPECT_TRUE(reporter.stopped);
+  EXPECT_EQ(reporter.failure(), "translation limit exceeded: more than 999 text records");
 }
 
 TEST(SetText, JoinsThePartsInOrder) {
@@ -62,8 +64,9 @@ struct DecimalCase {
 class DecimalText : public testing::TestWithParam<DecimalCase> {};
 
 TEST_P(DecimalText, WritesDigitsWithoutLeadingZerosAndASignWhenNegative) {
-  EXPECT_STREQ(decimal_text(GetParam().value), GetParam().text);
-  EXPECT_EQ(decimal_text(GetParam().value), number_text);
+  auto pool = std::make_unique<TextPool>();
+  EXPECT_STREQ(pool->decimal_text(GetParam().value), GetParam().text);
+  EXPECT_EQ(pool->decimal_text(GetParam().value), pool->number_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DecimalText,

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "construction/lalr.h"
+#include "construction/source_grammar.h"
 #include "parser/grammar.h"
-#include "parser/lalr/lalr.h"
-#include "parser/lalr/source_grammar.h"
 #include "scanner/identifier_table.h"
 #include "scanner/scanner.h"
 #include "tests/robust_outcome.h"

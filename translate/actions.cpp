@@ -6,8 +6,9 @@
 // A rule's right side is only read. Every action that produces text takes a
 // new record, so the texts it joins (its right side's records, identifier
 // slots, number_text) never overlap the one it writes. Texts are measured
-// before they are copied; one that does not fit its record ends the run on
-// the fatal path instead of being cut, since a cut C text is a wrong program.
+// before they are copied; one that does not fit its record is a translation
+// limit, which stops the translation, instead of being cut, since a cut C
+// text is a wrong program.
 //
 // Lists are right-recursive and reduced from their last item back to their
 // first, so parameters, variables and statements reach the record in reverse
@@ -18,15 +19,20 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/channel.h"
-#include "diagnostics/fatal.h"
 #include "diagnostics/located.h"
-#include "scanner/identifier_table.h"
+#include "diagnostics/report.h"
 #include "translate/c_names.h"
 #include "translate/function_table.h"
 #include "translate/text_pool.h"
+#include "translate/translation.h"
 
 namespace {
+
+using vostrel::Diagnostic;
+using vostrel::DiagnosticKind;
+using vostrel::quoted;
+using vostrel::Severity;
+using Kind = DiagnosticKind;
 
 // Repair comments that the C text carries where the source was repaired.
 constexpr std::string_view kAssignedRepair =
@@ -39,403 +45,399 @@ constexpr std::string_view kDoubledRepair =
 constexpr std::string_view kUndeclaredCall = "0/*Undeclared function in function call*/";
 constexpr const char* kUndeclaredOutput = "0/*output not defined, use 0*/";
 
-// Where the header names the main function, and its line while it is still
-// at hand, for the warning that needs the whole program.
-SourceSpan main_name_span = kStartOfSource;
-std::string main_name_line;
-bool main_name_line_kept = false;
-
 // Symbol k of a rule of n symbols, on the value stack whose top entry is top.
 const SemanticValue& symbol(const SemanticValue* top, int k, int n) {
   return top[k - n];
 }
 
-int current() {
-  return function_table.current_function;
-}
+// The actions of one translation; each rule's action is one member.
+struct Actions {
+  Translation& t;
 
-std::string current_name() {
-  return quoted(function_table.records[current()].name);
-}
+  int current() { return t.functions.current_function; }
 
-// The located form of a message: the comment's text, then the name it is
-// about.
-std::string about(std::string_view message, std::string_view name) {
-  std::string text(message);
-  text += message.ends_with('.') ? " " : ": ";
-  return text + quoted(name);
-}
+  std::string current_name() { return quoted(t.functions.records[current()].name); }
 
-// A repaired problem: the comment on standard output, and the located
-// warning with a note on what the repair did.
-void repaired(const char* message, const SourceSpan& where, std::string_view name,
-              const std::string& note) {
-  yyerror(message);
-  located.report(Severity::warning, where, name.empty() ? message : about(message, name), note);
-}
+  bool listening() const { return t.reporter.listening(); }
 
-// A problem the comments do not report but that C will: located only.
-void warn_only(const SourceSpan& where, const std::string& message, const std::string& note) {
-  located.report(Severity::warning, where, message, note);
-}
+  // A repaired problem: the comment on standard output, and the located
+  // warning with a note on what the repair did.
+  void repaired(Kind kind, const char* message, const SourceSpan& where, std::string_view name,
+                std::string note) {
+    t.reporter.report(Diagnostic{kind,
+                                 Severity::warning,
+                                 message,
+                                 std::string(name),
+                                 where,
+                                 {{std::move(note), where}},
+                                 {}});
+  }
 
-// A name that C treats as its own gives a program C rejects or misreads.
-void check_c_name(const char* name, const SourceSpan& where) {
-  if (!located.listening()) return;
-  switch (c_name_kind(name)) {
-    case CNameKind::none:
+  // A problem the comments do not report but that C will: located only.
+  void warn_only(Kind kind, const SourceSpan& where, std::string message, std::string_view name,
+                 std::string note) {
+    t.reporter.report(Diagnostic{kind,
+                                 Severity::warning,
+                                 std::move(message),
+                                 std::string(name),
+                                 where,
+                                 {{std::move(note), where}},
+                                 {}});
+  }
+
+  // A name that C treats as its own gives a program C rejects or misreads.
+  void check_c_name(const char* name, const SourceSpan& where) {
+    if (!listening()) return;
+    switch (c_name_kind(name)) {
+      case CNameKind::none:
+        return;
+      case CNameKind::keyword:
+        return warn_only(Kind::c_keyword, where, quoted(name) + " is a C keyword", name,
+                         "C will reject the program");
+      case CNameKind::wrapper_name:
+        return warn_only(Kind::c_wrapper_name, where,
+                         quoted(name) + " is a name the generated main uses", name,
+                         "C will reject the program or call the wrong function");
+      case CNameKind::library_function:
+        return warn_only(Kind::c_library_function, where, quoted(name) + " is a C library function",
+                         name, "C will reject the definition or call the library's");
+    }
+  }
+
+  TextRecord* make_text(std::initializer_list<std::string_view> parts) {
+    TextRecord* record = t.texts.take_or_stop(t.reporter);
+    record->count = 0;
+    if (!set_text(record, parts)) {
+      t.reporter.fail(Kind::translation_limit,
+                      "translation limit exceeded: text longer than 999 bytes");
+      record->text[0] = '\0';
+    }
+    return record;
+  }
+
+  // An identifier that is neither parameter nor variable of the current
+  // function is declared by its first use, so later uses find it, and reported.
+  // Returns the comment that goes in front of the identifier: empty when it was
+  // declared already. A full variable list leaves it undeclared.
+  std::string_view repair_undeclared(const char* name, Kind kind, const char* message,
+                                     std::string_view comment, const SourceSpan& where) {
+    if (t.functions.lookup_name(current(), name) != 0) return {};
+    if (t.functions.add_var(current(), name)) {
+      repaired(kind, message, where, name,
+               quoted(name) + " declared as a variable of " + current_name());
+      check_c_name(name, where);
+    } else {
+      repaired(kind, message, where, name,
+               quoted(name) + " not declared: the variable list of " + current_name() + " is full");
+    }
+    return comment;
+  }
+
+  void set_main(const char* name, const SourceSpan& where) {
+    t.set_main_name(name);
+    t.main_name_span = where;
+    t.main_name_line_kept = listening() && t.scanner.quote_line(where, t.main_name_line);
+    t.identifiers.clear();
+  }
+
+  void end_function() { t.identifiers.clear(); }
+
+  // Every declaration takes one record that nothing reads, so the pool's budget
+  // counts functions as well as texts. A refused name leaves the earlier record
+  // current, and the rest of this definition merges into it.
+  TextRecord* begin_function(const char* name, const SourceSpan& where) {
+    TextRecord* record = make_text({});
+    if (t.functions.declare_function(name)) {
+      check_c_name(name, where);
+      t.identifiers.clear();
+      t.functions.make_last_current();
+    } else {
+      repaired(Kind::function_redeclared, "Cannot declare function, function name already used.",
+               where, name,
+               "the rest of this definition is merged into " + current_name() +
+                   ", the function defined before it");
+    }
+    return record;
+  }
+
+  void set_output(const char* name, const SourceSpan& where) {
+    if (t.functions.lookup_name(current(), name) != 0) {
+      t.functions.set_output_text(current(), name);
       return;
-    case CNameKind::keyword:
-      return warn_only(where, quoted(name) + " is a C keyword", "C will reject the program");
-    case CNameKind::wrapper_name:
-      return warn_only(where, quoted(name) + " is a name the generated main uses",
-                       "C will reject the program or call the wrong function");
-    case CNameKind::library_function:
-      return warn_only(where, quoted(name) + " is a C library function",
-                       "C will reject the definition or call the library's");
+    }
+    repaired(Kind::output_not_declared, "Output not declared", where, name, "output replaced by 0");
+    t.functions.set_output_text(current(), kUndeclaredOutput);
   }
-}
 
-TextRecord* make_text(std::initializer_list<std::string_view> parts) {
-  TextRecord* record = new_text_record();
-  record->count = 0;
-  if (!set_text(record, parts))
-    fatal_error("translation limit exceeded: text longer than 999 bytes");
-  return record;
-}
+  void clear_params() { t.functions.clear_params(current()); }
 
-// An identifier that is neither parameter nor variable of the current
-// function is declared by its first use, so later uses find it, and reported.
-// Returns the comment that goes in front of the identifier: empty when it was
-// declared already. A full variable list leaves it undeclared.
-std::string_view repair_undeclared(const char* name, const char* message, std::string_view comment,
-                                   const SourceSpan& where) {
-  if (lookup_name(current(), name) != 0) return {};
-  if (add_var(current(), name)) {
-    repaired(message, where, name, quoted(name) + " declared as a variable of " + current_name());
+  // A full list refuses the item; lists are reduced from their last item
+  // back, so the items dropped are the first ones of the source.
+  std::string dropped(std::string_view what, std::string_view name, int capacity) {
+    return std::string(what) + " " + quoted(name) + " dropped: " + current_name() +
+           " keeps the last " + std::to_string(capacity) + " of its list";
+  }
+
+  void add_parameter(const char* name, const SourceSpan& where) {
+    if (listening() && t.functions.lookup_name(current(), name) == 1)
+      warn_only(Kind::parameter_declared_twice, where,
+                "parameter " + quoted(name) + " declared twice in " + current_name(), name,
+                "C will reject the second declaration");
+    if (!t.functions.add_param(current(), name)) {
+      repaired(Kind::too_many_parameters, "Max number of parameter reached", where, name,
+               dropped("parameter", name, kMaxParams));
+      return;
+    }
     check_c_name(name, where);
-  } else {
-    repaired(message, where, name,
-             quoted(name) + " not declared: the variable list of " + current_name() + " is full");
   }
-  return comment;
-}
 
-void set_main(const char* name, const SourceSpan& where) {
-  set_main_name(name);
-  main_name_span = where;
-  main_name_line_kept = located.listening() && located.quote_line != nullptr &&
-                        located.quote_line(where, main_name_line);
-  clear_identifiers();
-}
-
-void end_function() {
-  clear_identifiers();
-}
-
-// Every declaration takes one record that nothing reads, so the pool's budget
-// counts functions as well as texts. A refused name leaves the earlier record
-// current, and the rest of this definition merges into it.
-TextRecord* begin_function(const char* name, const SourceSpan& where) {
-  TextRecord* record = make_text({});
-  if (declare_function(name)) {
+  void add_variable(const char* name, const SourceSpan& where) {
+    int kind = t.functions.lookup_name(current(), name);
+    if (kind == 1) {
+      repaired(Kind::variable_is_parameter, "Var already defined in parameter", where, name,
+               "variable not declared: " + quoted(name) + " is a parameter of " + current_name());
+      return;
+    }
+    if (kind == 2)
+      warn_only(Kind::variable_declared_twice, where,
+                "variable " + quoted(name) + " declared twice in " + current_name(), name,
+                "C will reject the second declaration");
+    if (!t.functions.add_var(current(), name)) {
+      repaired(Kind::too_many_variables, "Max number of var reached", where, name,
+               dropped("variable", name, kMaxVars));
+      return;
+    }
     check_c_name(name, where);
-    clear_identifiers();
-    function_table.make_last_current();
-  } else {
-    repaired("Cannot declare function, function name already used.", where, name,
-             "the rest of this definition is merged into " + current_name() +
-                 ", the function defined before it");
   }
-  return record;
-}
 
-void set_output(const char* name, const SourceSpan& where) {
-  if (lookup_name(current(), name) != 0) {
-    set_output_text(current(), name);
-    return;
+  void add_top_statement(const TextRecord* statement, const SourceSpan& where) {
+    if (!t.functions.add_statement(current(), statement->text))
+      repaired(Kind::too_many_statements, "Max number of statement reached", where, {},
+               "statement dropped: " + current_name() + " keeps the last " +
+                   std::to_string(kMaxStatements) + " statements of its list");
   }
-  repaired("Output not declared", where, name, "output replaced by 0");
-  set_output_text(current(), kUndeclaredOutput);
-}
 
-void clear_params() {
-  function_table.clear_params(current());
-}
+  TextRecord* copy_text(const TextRecord* part) { return make_text({part->text}); }
 
-// A full list refuses the item; lists are reduced from their last item
-// back, so the items dropped are the first ones of the source.
-std::string dropped(std::string_view what, std::string_view name, int capacity) {
-  return std::string(what) + " " + quoted(name) + " dropped: " + current_name() +
-         " keeps the last " + std::to_string(capacity) + " of its list";
-}
-
-void add_parameter(const char* name, const SourceSpan& where) {
-  if (located.listening() && lookup_name(current(), name) == 1)
-    warn_only(where, "parameter " + quoted(name) + " declared twice in " + current_name(),
-              "C will reject the second declaration");
-  if (!add_param(current(), name)) {
-    repaired("Max number of parameter reached", where, name,
-             dropped("parameter", name, kMaxParams));
-    return;
+  TextRecord* assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
+    std::string_view repair =
+        repair_undeclared(name, Kind::undeclared_in_assignment, "Undeclared ID used in assignment",
+                          kAssignedRepair, where);
+    return make_text({repair, name, " = ", value->text});
   }
-  check_c_name(name, where);
-}
 
-void add_variable(const char* name, const SourceSpan& where) {
-  int kind = lookup_name(current(), name);
-  if (kind == 1) {
-    repaired("Var already defined in parameter", where, name,
-             "variable not declared: " + quoted(name) + " is a parameter of " + current_name());
-    return;
+  // The expression goes into a comment; a comment inside it would end that
+  // comment early.
+  TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where) {
+    repaired(Kind::isolated_expression, "Isolated expression", where, {},
+             "expression commented out");
+    if (listening() && std::string_view(expr->text).find("/*") != std::string_view::npos)
+      warn_only(Kind::comment_in_isolated_expression, where,
+                "isolated expression holds a repair comment", {},
+                "the comment around it ends early and C will reject the rest");
+    return make_text({kIsolatedRepair, "/*", expr->text, "*/"});
   }
-  if (kind == 2)
-    warn_only(where, "variable " + quoted(name) + " declared twice in " + current_name(),
-              "C will reject the second declaration");
-  if (!add_var(current(), name)) {
-    repaired("Max number of var reached", where, name, dropped("variable", name, kMaxVars));
-    return;
+
+  // The assigned identifier is taken as written: it is neither looked up nor
+  // declared.
+  TextRecord* doubled_assignment(const char* name, const TextRecord* value,
+                                 const SourceSpan& where) {
+    repaired(Kind::invalid_assignment, "Invalid assignment", where, name, "'==' read as '='");
+    if (listening() && t.functions.lookup_name(current(), name) == 0)
+      warn_only(Kind::doubled_assignment_undeclared, where,
+                quoted(name) + " assigned with '==' stays undeclared", name,
+                "C will reject the undeclared name");
+    return make_text({kDoubledRepair, name, "=", value->text});
   }
-  check_c_name(name, where);
-}
 
-void add_top_statement(const TextRecord* statement, const SourceSpan& where) {
-  if (!add_statement(current(), statement->text))
-    repaired("Max number of statement reached", where, {},
-             "statement dropped: " + current_name() + " keeps the last " +
-                 std::to_string(kMaxStatements) + " statements of its list");
-}
-
-TextRecord* copy_text(const TextRecord* part) {
-  return make_text({part->text});
-}
-
-TextRecord* assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
-  std::string_view repair =
-      repair_undeclared(name, "Undeclared ID used in assignment", kAssignedRepair, where);
-  return make_text({repair, name, " = ", value->text});
-}
-
-// The expression goes into a comment; a comment inside it would end that
-// comment early.
-TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where) {
-  repaired("Isolated expression", where, {}, "expression commented out");
-  if (located.listening() && std::string_view(expr->text).find("/*") != std::string_view::npos)
-    warn_only(where, "isolated expression holds a repair comment",
-              "the comment around it ends early and C will reject the rest");
-  return make_text({kIsolatedRepair, "/*", expr->text, "*/"});
-}
-
-// The assigned identifier is taken as written: it is neither looked up nor
-// declared.
-TextRecord* doubled_assignment(const char* name, const TextRecord* value, const SourceSpan& where) {
-  repaired("Invalid assignment", where, name, "'==' read as '='");
-  if (located.listening() && lookup_name(current(), name) == 0)
-    warn_only(where, quoted(name) + " assigned with '==' stays undeclared",
-              "C will reject the undeclared name");
-  return make_text({kDoubledRepair, name, "=", value->text});
-}
-
-TextRecord* operation(const TextRecord* left, std::string_view op, const TextRecord* right) {
-  return make_text({left->text, op, right->text});
-}
-
-TextRecord* parenthesized(const TextRecord* expr) {
-  return make_text({"(", expr->text, ")"});
-}
-
-TextRecord* identifier_expr(const char* name, const SourceSpan& where) {
-  std::string_view repair =
-      repair_undeclared(name, "Undeclared ID used in expression", kUsedRepair, where);
-  return make_text({repair, name});
-}
-
-TextRecord* number_expr(int32_t value) {
-  return make_text({decimal_text(value)});
-}
-
-// A call matches a function already declared with as many parameters as it
-// has arguments; any other call becomes 0, and its argument text is dropped.
-TextRecord* call(const char* name, const TextRecord* args, const SourceSpan& where) {
-  if (find_function(name, args->count) < 0) {
-    std::string note = "call replaced by 0";
-    if (function_table.is_declared(name))
-      note += ": " + quoted(name) + " takes another number of arguments than " +
-              std::to_string(args->count);
-    repaired("Undeclared function in function call", where, name, note);
-    return make_text({kUndeclaredCall});
+  TextRecord* operation(const TextRecord* left, std::string_view op, const TextRecord* right) {
+    return make_text({left->text, op, right->text});
   }
-  return make_text({name, "(", args->text, ")"});
-}
 
-TextRecord* argument_part(const TextRecord* args) {
-  TextRecord* record = copy_text(args);
-  record->count = args->count;
-  return record;
-}
+  TextRecord* parenthesized(const TextRecord* expr) { return make_text({"(", expr->text, ")"}); }
 
-TextRecord* no_arguments() {
-  return make_text({});
-}
+  TextRecord* identifier_expr(const char* name, const SourceSpan& where) {
+    std::string_view repair =
+        repair_undeclared(name, Kind::undeclared_in_expression, "Undeclared ID used in expression",
+                          kUsedRepair, where);
+    return make_text({repair, name});
+  }
 
-// One argument, in front of the arguments that follow it (nullptr for the
-// last one).
-TextRecord* argument(std::string_view repair, const char* text, const TextRecord* rest) {
-  TextRecord* record =
-      rest == nullptr ? make_text({repair, text}) : make_text({repair, text, ", ", rest->text});
-  record->count = rest == nullptr ? 1 : rest->count + 1;
-  return record;
-}
+  TextRecord* number_expr(int32_t value) { return make_text({t.texts.decimal_text(value)}); }
 
-TextRecord* number_argument(int32_t value, const TextRecord* rest) {
-  return argument({}, decimal_text(value), rest);
-}
+  // A call matches a function already declared with as many parameters as it
+  // has arguments; any other call becomes 0, and its argument text is dropped.
+  TextRecord* call(const char* name, const TextRecord* args, const SourceSpan& where) {
+    if (t.functions.find_function(name, args->count) < 0) {
+      std::string note = "call replaced by 0";
+      if (t.functions.is_declared(name))
+        note += ": " + quoted(name) + " takes another number of arguments than " +
+                std::to_string(args->count);
+      repaired(Kind::undeclared_function, "Undeclared function in function call", where, name,
+               note);
+      return make_text({kUndeclaredCall});
+    }
+    return make_text({name, "(", args->text, ")"});
+  }
 
-TextRecord* identifier_argument(const char* name, const TextRecord* rest, const SourceSpan& where) {
-  std::string_view repair =
-      repair_undeclared(name, "Undeclared ID used in function call", kUsedRepair, where);
-  return argument(repair, name, rest);
-}
+  TextRecord* argument_part(const TextRecord* args) {
+    TextRecord* record = copy_text(args);
+    record->count = args->count;
+    return record;
+  }
 
-TextRecord* while_statement(const TextRecord* left, const TextRecord* relop,
-                            const TextRecord* right, const TextRecord* body) {
-  return make_text({"while (", left->text, relop->text, right->text, ")\n{\n", body->text, "}\n"});
-}
+  TextRecord* no_arguments() { return make_text({}); }
 
-// Every statement of a loop body, an inner loop included, ends with ";\n".
-TextRecord* loop_statement(const TextRecord* statement, const TextRecord* rest) {
-  return make_text({statement->text, ";\n", rest == nullptr ? "" : rest->text});
-}
+  // One argument, in front of the arguments that follow it (nullptr for the
+  // last one).
+  TextRecord* argument(std::string_view repair, const char* text, const TextRecord* rest) {
+    TextRecord* record =
+        rest == nullptr ? make_text({repair, text}) : make_text({repair, text, ", ", rest->text});
+    record->count = rest == nullptr ? 1 : rest->count + 1;
+    return record;
+  }
+
+  TextRecord* number_argument(int32_t value, const TextRecord* rest) {
+    return argument({}, t.texts.decimal_text(value), rest);
+  }
+
+  TextRecord* identifier_argument(const char* name, const TextRecord* rest,
+                                  const SourceSpan& where) {
+    std::string_view repair = repair_undeclared(
+        name, Kind::undeclared_in_call, "Undeclared ID used in function call", kUsedRepair, where);
+    return argument(repair, name, rest);
+  }
+
+  TextRecord* while_statement(const TextRecord* left, const TextRecord* relop,
+                              const TextRecord* right, const TextRecord* body) {
+    return make_text(
+        {"while (", left->text, relop->text, right->text, ")\n{\n", body->text, "}\n"});
+  }
+
+  // Every statement of a loop body, an inner loop included, ends with ";\n".
+  TextRecord* loop_statement(const TextRecord* statement, const TextRecord* rest) {
+    return make_text({statement->text, ";\n", rest == nullptr ? "" : rest->text});
+  }
+};
 
 }  // namespace
 
-void run_action(int rule, const SemanticValue* top, const SourceSpan* spans,
-                SemanticValue* result) {
-  // The place of symbol k of n, as `symbol` gives its value.
-  auto at = [spans](int k, int n) -> const SourceSpan& { return spans[k - n]; };
-  switch (rule) {
-    case 1:  // set_main -> (empty), after the header's ID ';'
-      set_main(top[-1].id, spans[-1]);
+// Symbol k of the right side; symbol 3 of a list rule is the rest of the
+// list, absent (nullptr) when the rule has fewer symbols.
+void run_action(Translation& t, Action action, int n, const SemanticValue* top,
+                const SourceSpan* spans, SemanticValue* result) {
+  Actions a{t};
+  auto value = [top, n](int k) -> const SemanticValue& { return symbol(top, k, n); };
+  auto at = [spans, n](int k) -> const SourceSpan& { return spans[k - n]; };
+  auto rest = [&value, n]() -> const TextRecord* { return n >= 3 ? value(3).text : nullptr; };
+  switch (action) {
+    case Action::none:
       break;
-    case 3:  // end_function -> (empty), after function_def
-      end_function();
+    case Action::set_main:
+      a.set_main(top[-1].id, spans[-1]);
       break;
-    case 6:  // begin_function -> (empty), after the function's ID
-      result->text = begin_function(top[0].id, spans[0]);
+    case Action::end_function:
+      a.end_function();
       break;
-    case 7:  // set_output -> (empty), after KW_OUTPUT ID ';'
-      set_output(top[-1].id, spans[-1]);
+    case Action::begin_function:
+      result->text = a.begin_function(top[0].id, spans[0]);
       break;
-    case 10:  // param_part -> (empty)
-      clear_params();
+    case Action::set_output:
+      a.set_output(top[-1].id, spans[-1]);
       break;
-    case 11:  // param_list -> ID ',' param_list
-      add_parameter(symbol(top, 1, 3).id, at(1, 3));
+    case Action::clear_params:
+      a.clear_params();
       break;
-    case 12:  // param_list -> ID
-      add_parameter(symbol(top, 1, 1).id, at(1, 1));
+    case Action::add_parameter:
+      a.add_parameter(value(1).id, at(1));
       break;
-    case 14:  // var_list -> ID ',' var_list
-      add_variable(symbol(top, 1, 3).id, at(1, 3));
+    case Action::add_variable:
+      a.add_variable(value(1).id, at(1));
       break;
-    case 15:  // var_list -> ID
-      add_variable(symbol(top, 1, 1).id, at(1, 1));
+    case Action::add_statement:
+      a.add_top_statement(value(1).text, at(1));
       break;
-    case 16:  // stmt_list -> stmt ';' stmt_list
-      add_top_statement(symbol(top, 1, 3).text, at(1, 3));
+    case Action::copy_text:
+      result->text = a.copy_text(value(1).text);
       break;
-    case 17:  // stmt_list -> stmt ';'
-      add_top_statement(symbol(top, 1, 2).text, at(1, 2));
+    case Action::assignment:
+      result->text = a.assignment(value(1).id, value(3).text, at(1));
       break;
-    case 18:  // stmt -> simple_stmt
-    case 19:  // stmt -> while_stmt
-    case 28:  // expr -> call
-      result->text = copy_text(symbol(top, 1, 1).text);
+    case Action::isolated_expression:
+      result->text = a.isolated_expression(value(1).text, at(1));
       break;
-    case 20:  // simple_stmt -> ID '=' expr
-      result->text = assignment(symbol(top, 1, 3).id, symbol(top, 3, 3).text, at(1, 3));
+    case Action::doubled_assignment:
+      result->text = a.doubled_assignment(value(1).id, value(4).text, at(1));
       break;
-    case 21:  // simple_stmt -> expr
-      result->text = isolated_expression(symbol(top, 1, 1).text, at(1, 1));
+    case Action::add:
+      result->text = a.operation(value(1).text, " + ", value(3).text);
       break;
-    case 22:  // simple_stmt -> ID '=' '=' expr
-      result->text = doubled_assignment(symbol(top, 1, 4).id, symbol(top, 4, 4).text, at(1, 4));
+    case Action::subtract:
+      result->text = a.operation(value(1).text, " - ", value(3).text);
       break;
-    case 23:  // expr -> expr '+' expr
-      result->text = operation(symbol(top, 1, 3).text, " + ", symbol(top, 3, 3).text);
+    case Action::multiply:
+      result->text = a.operation(value(1).text, " * ", value(3).text);
       break;
-    case 24:  // expr -> expr '-' expr
-      result->text = operation(symbol(top, 1, 3).text, " - ", symbol(top, 3, 3).text);
+    case Action::parenthesize:
+      result->text = a.parenthesized(value(2).text);
       break;
-    case 25:  // expr -> '(' expr ')'
-      result->text = parenthesized(symbol(top, 2, 3).text);
+    case Action::identifier:
+      result->text = a.identifier_expr(value(1).id, at(1));
       break;
-    case 26:  // expr -> expr '*' expr
-      result->text = operation(symbol(top, 1, 3).text, " * ", symbol(top, 3, 3).text);
+    case Action::number:
+      result->text = a.number_expr(value(1).num);
       break;
-    case 27:  // expr -> ID
-      result->text = identifier_expr(symbol(top, 1, 1).id, at(1, 1));
+    case Action::call:
+      result->text = a.call(value(1).id, value(3).text, at(1));
       break;
-    case 29:  // expr -> NUM
-      result->text = number_expr(symbol(top, 1, 1).num);
+    case Action::argument_part:
+      result->text = a.argument_part(value(1).text);
       break;
-    case 30:  // call -> ID '(' arg_part ')'
-      result->text = call(symbol(top, 1, 4).id, symbol(top, 3, 4).text, at(1, 4));
+    case Action::no_arguments:
+      result->text = a.no_arguments();
       break;
-    case 31:  // arg_part -> arg_list
-      result->text = argument_part(symbol(top, 1, 1).text);
+    case Action::number_argument:
+      result->text = a.number_argument(value(1).num, rest());
       break;
-    case 32:  // arg_part -> (empty)
-      result->text = no_arguments();
+    case Action::identifier_argument:
+      result->text = a.identifier_argument(value(1).id, rest(), at(1));
       break;
-    case 33:  // arg_list -> NUM ',' arg_list
-      result->text = number_argument(symbol(top, 1, 3).num, symbol(top, 3, 3).text);
+    case Action::while_statement:
+      result->text = a.while_statement(value(3).text, value(4).text, value(5).text, value(9).text);
       break;
-    case 34:  // arg_list -> NUM
-      result->text = number_argument(symbol(top, 1, 1).num, nullptr);
+    case Action::greater_or_equal:
+      result->text = a.make_text({" >= "});
       break;
-    case 35:  // arg_list -> ID ',' arg_list
-      result->text = identifier_argument(symbol(top, 1, 3).id, symbol(top, 3, 3).text, at(1, 3));
+    case Action::less_or_equal:
+      result->text = a.make_text({" <= "});
       break;
-    case 36:  // arg_list -> ID
-      result->text = identifier_argument(symbol(top, 1, 1).id, nullptr, at(1, 1));
+    case Action::not_equal:
+      result->text = a.make_text({" != "});
       break;
-    case 37:  // while_stmt -> KW_WHILE '(' expr relop expr ')' KW_DO KW_BEGIN loop_body KW_END
-      result->text = while_statement(symbol(top, 3, 10).text, symbol(top, 4, 10).text,
-                                     symbol(top, 5, 10).text, symbol(top, 9, 10).text);
+    case Action::greater:
+      result->text = a.make_text({" > "});
       break;
-    case 38:  // relop -> GE_OP
-      result->text = make_text({" >= "});
+    case Action::less:
+      result->text = a.make_text({" < "});
       break;
-    case 39:  // relop -> LE_OP
-      result->text = make_text({" <= "});
+    case Action::equal:
+      result->text = a.make_text({" == "});
       break;
-    case 40:  // relop -> NE_OP
-      result->text = make_text({" != "});
-      break;
-    case 41:  // relop -> GT_OP
-      result->text = make_text({" > "});
-      break;
-    case 42:  // relop -> LT_OP
-      result->text = make_text({" < "});
-      break;
-    case 43:  // relop -> '='
-      result->text = make_text({" == "});
-      break;
-    case 44:  // loop_body -> stmt ';' loop_body
-      result->text = loop_statement(symbol(top, 1, 3).text, symbol(top, 3, 3).text);
-      break;
-    case 45:  // loop_body -> stmt ';'
-      result->text = loop_statement(symbol(top, 1, 2).text, nullptr);
-      break;
-    default:  // rules 2, 4, 5, 8, 9 and 13 have no action
+    case Action::loop_statement:
+      result->text = a.loop_statement(value(1).text, rest());
       break;
   }
 }
 
-void check_program() {
-  if (!located.listening() || function_table.is_declared(main_name)) return;
-  located.report(
-      Severity::warning, main_name_span, "main function " + quoted(main_name) + " is never defined",
-      "the generated main will do nothing", main_name_line_kept ? &main_name_line : nullptr);
+void check_program(Translation& t) {
+  if (!t.reporter.listening() || t.functions.is_declared(t.main_name)) return;
+  const SourceSpan& where = t.main_name_span;
+  t.reporter.report(Diagnostic{Kind::main_never_defined,
+                               Severity::warning,
+                               "main function " + quoted(t.main_name) + " is never defined",
+                               t.main_name,
+                               where,
+                               {{"the generated main will do nothing", where}},
+                               {}},
+                    t.main_name_line_kept ? &t.main_name_line : nullptr);
 }

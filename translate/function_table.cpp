@@ -2,30 +2,31 @@
 // record 0 and entry 0 upward with exact, case-sensitive comparison.
 //
 // Every copy goes through copy_or_stop, which measures the text against its
-// field first; a text that does not fit is a translation limit and ends the
-// run before "output.c" is opened, so no field is ever overrun or cut short.
+// field first; a text that does not fit is a translation limit, which stops
+// the translation before "output.c" is opened, so no field is ever overrun or
+// cut short.
 // A list that is already full refuses with 0 before anything is measured.
 #include "translate/function_table.h"
 
 #include <cstring>
 
-#include "diagnostics/fatal.h"
-
-FunctionTable function_table;
-char main_name[kMainNameSize] = "undefined";
-int32_t main_index = -1;
-
 // The limit messages spell out the capacities below.
 static_assert(kMaxFunctions == 100 && kFunctionNameSize == 100 && kMainNameSize == 100);
 static_assert(kNameSize == 104 && kStatementSize == 1000 && kOutputTextSize == 100);
 
-namespace {
-
-void copy_or_stop(char* field, int field_size, const char* text, const char* limit_message) {
+bool copy_or_stop(char* field, int size, const char* text, const char* limit_message,
+                  vostrel::Reporter* reporter) {
   const size_t length = std::strlen(text);
-  if (length >= static_cast<size_t>(field_size)) fatal_error(limit_message);
+  if (length >= static_cast<size_t>(size)) {
+    if (reporter != nullptr)
+      reporter->fail(vostrel::DiagnosticKind::translation_limit, limit_message);
+    return false;
+  }
   std::memcpy(field, text, length + 1);
+  return true;
 }
+
+namespace {
 
 template <int kEntries, int kSize>
 bool holds(const char (&entries)[kEntries][kSize], int32_t count, const char* name) {
@@ -34,11 +35,12 @@ bool holds(const char (&entries)[kEntries][kSize], int32_t count, const char* na
   return false;
 }
 
+// A text too long for an entry is a translation limit: nothing is added.
 template <int kEntries, int kSize>
 int append(char (&entries)[kEntries][kSize], int32_t& count, const char* text,
-           const char* limit_message) {
+           const char* limit_message, vostrel::Reporter* reporter) {
   if (count >= kEntries) return 0;
-  copy_or_stop(entries[count], kSize, text, limit_message);
+  if (!copy_or_stop(entries[count], kSize, text, limit_message, reporter)) return 0;
   ++count;
   return 1;
 }
@@ -69,11 +71,16 @@ bool FunctionTable::is_declared(const char* name) const {
 // once in a run, but after a reset it may hold an earlier run's lists.
 int FunctionTable::declare_function(const char* name) {
   if (is_declared(name)) return 0;
-  if (function_count >= kMaxFunctions)
-    fatal_error("translation limit exceeded: more than 100 functions");
+  if (function_count >= kMaxFunctions) {
+    if (reporter != nullptr)
+      reporter->fail(vostrel::DiagnosticKind::translation_limit,
+                     "translation limit exceeded: more than 100 functions");
+    return 0;
+  }
   FunctionRecord& record = records[function_count];
-  copy_or_stop(record.name, kFunctionNameSize, name,
-               "translation limit exceeded: function name longer than 99 bytes");
+  if (!copy_or_stop(record.name, kFunctionNameSize, name,
+                    "translation limit exceeded: function name longer than 99 bytes", reporter))
+    return 0;
   record.param_count = record.var_count = record.stmt_count = 0;
   record.output_text[0] = '\0';
   ++function_count;
@@ -98,49 +105,22 @@ void FunctionTable::reset() {
 int FunctionTable::add_param(int function, const char* name) {
   FunctionRecord& record = records[function];
   return append(record.params, record.param_count, name,
-                "translation limit exceeded: parameter name longer than 103 bytes");
+                "translation limit exceeded: parameter name longer than 103 bytes", reporter);
 }
 
 int FunctionTable::add_var(int function, const char* name) {
   FunctionRecord& record = records[function];
   return append(record.vars, record.var_count, name,
-                "translation limit exceeded: variable name longer than 103 bytes");
+                "translation limit exceeded: variable name longer than 103 bytes", reporter);
 }
 
 int FunctionTable::add_statement(int function, const char* text) {
   FunctionRecord& record = records[function];
   return append(record.stmts, record.stmt_count, text,
-                "translation limit exceeded: statement text longer than 999 bytes");
+                "translation limit exceeded: statement text longer than 999 bytes", reporter);
 }
 
 void FunctionTable::set_output_text(int function, const char* text) {
   copy_or_stop(records[function].output_text, kOutputTextSize, text,
-               "translation limit exceeded: output name longer than 99 bytes");
-}
-
-int lookup_name(int function, const char* name) {
-  return function_table.lookup_name(function, name);
-}
-int find_function(const char* name, int arg_count) {
-  return function_table.find_function(name, arg_count);
-}
-int declare_function(const char* name) {
-  return function_table.declare_function(name);
-}
-int add_param(int function, const char* name) {
-  return function_table.add_param(function, name);
-}
-int add_var(int function, const char* name) {
-  return function_table.add_var(function, name);
-}
-int add_statement(int function, const char* text) {
-  return function_table.add_statement(function, text);
-}
-void set_output_text(int function, const char* text) {
-  function_table.set_output_text(function, text);
-}
-
-void set_main_name(const char* name) {
-  copy_or_stop(main_name, kMainNameSize, name,
-               "translation limit exceeded: main function name longer than 99 bytes");
+               "translation limit exceeded: output name longer than 99 bytes", reporter);
 }

@@ -3,11 +3,14 @@
 // Lists are stored in the order they are added, which for the grammar's
 // right-recursive lists is reverse source order; readers walk them backwards.
 // A text that does not fit its field is a translation limit: the operations
-// end the run through fatal_error rather than cut the text or overrun the
-// field. A refusal (full list, taken name) is an ordinary result of 0.
+// report it to the reporter, which stops the translation, rather than cut
+// the text or overrun the field, and change nothing. A refusal (full list,
+// taken name) is an ordinary result of 0.
 #pragma once
 
 #include <cstdint>
+
+#include "diagnostics/report.h"
 
 inline constexpr int kMaxFunctions = 100;
 inline constexpr int kMaxParams = 100;
@@ -30,18 +33,22 @@ struct FunctionRecord {
   char output_text[kOutputTextSize];
 };
 
+// About 12 MB: it lives on the heap, in its translation, which empties it
+// with reset; the records themselves are not zeroed, each is filled when it
+// is declared.
 struct FunctionTable {
   FunctionRecord records[kMaxFunctions];
   int32_t function_count;
   int32_t current_function;
+  vostrel::Reporter* reporter;  // told of translation limits; may be null
 
   // 1 parameter, 2 variable, 0 neither; parameters are searched first.
   int lookup_name(int function, const char* name) const;
   // Index of the first record with this name and parameter count, or -1.
   int find_function(const char* name, int arg_count) const;
   // 0 if the name is taken; otherwise fills the next record with the name
-  // and empty lists and returns 1. A 101st distinct name ends the run. The
-  // caller decides whether the new record becomes current.
+  // and empty lists and returns 1. A 101st distinct name is a translation
+  // limit (and 0). The caller decides whether the new record becomes current.
   int declare_function(const char* name);
   // Makes the record declared last the one the actions fill.
   void make_last_current();
@@ -57,25 +64,12 @@ struct FunctionTable {
   // True when a record in use has this name.
   bool is_declared(const char* name) const;
 
-  // Back to the state at program start: no records in use, record 0 current.
+  // Back to the state of a new table: no records in use, record 0 current
+  // with empty lists.
   void reset();
 };
 
-// 100 records (about 12 MB of zeroed static storage); filled during the parse,
-// read by the writer, never reset.
-extern FunctionTable function_table;
-// The name the header gives the main function; "undefined" until set_main.
-extern char main_name[kMainNameSize];
-// Index of the record named main_name; -1 until the writer finds it.
-extern int32_t main_index;
-
-// The operations on the program's one table.
-int lookup_name(int function, const char* name);
-int find_function(const char* name, int arg_count);
-int declare_function(const char* name);
-int add_param(int function, const char* name);
-int add_var(int function, const char* name);
-int add_statement(int function, const char* text);
-void set_output_text(int function, const char* text);
-// Copies the main function's name into main_name.
-void set_main_name(const char* name);
+// Copies `text` into a field of `size` bytes; a text that does not fit is the
+// translation limit `limit_message`, reported to `reporter` (false).
+bool copy_or_stop(char* field, int size, const char* text, const char* limit_message,
+                  vostrel::Reporter* reporter);

@@ -7,20 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostics/fatal.h"
-
-TextPool text_pool;
-char number_text[kNumberTextSize];
-
 TextRecord* TextPool::take() {
   if (last_taken >= kTextRecords - 1) return nullptr;
   return &records[++last_taken];
 }
 
-TextRecord* new_text_record() {
-  TextRecord* record = text_pool.take();
-  if (record == nullptr) fatal_error("translation limit exceeded: more than 999 text records");
-  return record;
+TextRecord* TextPool::take_or_stop(vostrel::Reporter& reporter) {
+  TextRecord* record = take();
+  if (record != nullptr) return record;
+  reporter.fail(vostrel::DiagnosticKind::translation_limit,
+                "translation limit exceeded: more than 999 text records");
+  return &records[0];
 }
 
 int set_text(TextRecord* record, std::initializer_list<std::string_view> parts) {
@@ -37,7 +34,7 @@ int set_text(TextRecord* record, std::initializer_list<std::string_view> parts) 
   return 1;
 }
 
-const char* decimal_text(int32_t value) {
+const char* TextPool::decimal_text(int32_t value) {
   std::snprintf(number_text, sizeof number_text, "%d", static_cast<int>(value));
   return number_text;
 }

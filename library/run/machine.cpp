@@ -11,6 +11,8 @@
 
 namespace vostrel_run {
 
+using vostrel::quoted;
+
 namespace {
 
 struct Return {

@@ -9,6 +9,7 @@
 #include "parser/grammar.h"
 #include "translate/function_table.h"
 #include "translate/text_pool.h"
+#include "translate/translation.h"
 
 namespace vostrel_run {
 
@@ -32,10 +33,6 @@ bool carries_text(grammar::Symbol symbol) {
   }
 }
 
-int current_function() {
-  return function_table.current_function;
-}
-
 }  // namespace
 
 const std::string* SourcePositions::line_of(const SourceSpan& where) const {
@@ -43,14 +40,15 @@ const std::string* SourcePositions::line_of(const SourceSpan& where) const {
   return found == lines.end() ? nullptr : &found->second;
 }
 
-PositionRecorder::PositionRecorder(bool (*quote_line)(const SourceSpan&, std::string&))
-    : quote_line_(quote_line) {}
+PositionRecorder::PositionRecorder(const Translation& t) : t_(t) {
+  positions_.file_name = t.reporter.style.file_name;
+}
 
 void PositionRecorder::token(int, int, const SourceSpan& where) {
   positions_.last_token = where;
-  if (positions_.lines.count(where.line) != 0 || quote_line_ == nullptr) return;
+  if (positions_.lines.count(where.line) != 0) return;
   std::string line;
-  if (quote_line_(where, line)) positions_.lines.emplace(where.line, std::move(line));
+  if (t_.scanner.quote_line(where, line)) positions_.lines.emplace(where.line, std::move(line));
 }
 
 void PositionRecorder::grow_to(int function) {
@@ -64,15 +62,15 @@ void PositionRecorder::grow_to(int function) {
 }
 
 void PositionRecorder::name_seen(const char* name, const SourceSpan& where) {
-  grow_to(current_function());
-  positions_.names[current_function()][name].push_back(where);
+  grow_to(t_.functions.current_function);
+  positions_.names[t_.functions.current_function][name].push_back(where);
 }
 
 // Before the action: how many statements the current record holds, and how
 // many records there are, so that the action's effect can be seen after it.
 void PositionRecorder::reduce(int) {
-  statements_before_ = function_table.records[current_function()].stmt_count;
-  functions_before_ = function_table.function_count;
+  statements_before_ = t_.functions.records[t_.functions.current_function].stmt_count;
+  functions_before_ = t_.functions.function_count;
 }
 
 void PositionRecorder::reduced(int rule, const SemanticValue* top, const SourceSpan* spans,
@@ -82,14 +80,14 @@ void PositionRecorder::reduced(int rule, const SemanticValue* top, const SourceS
   const int n = rhs_length(row);
   auto value = [&](int k) -> const SemanticValue& { return top[k + 1 - n]; };
   auto span = [&](int k) -> const SourceSpan& { return spans[k + 1 - n]; };
-  const int function = current_function();
+  const int function = t_.functions.current_function;
   grow_to(function);
   switch (row.lhs) {
     case set_main:
       positions_.header = spans[-1];
       return;
     case begin_function:
-      if (function_table.function_count > functions_before_) {
+      if (t_.functions.function_count > functions_before_) {
         positions_.functions[function] = spans[0];
         name_seen(top[0].id, spans[0]);
       }
@@ -102,7 +100,7 @@ void PositionRecorder::reduced(int rule, const SemanticValue* top, const SourceS
       name_seen(value(0).id, span(0));
       return;
     case stmt_list: {
-      const int32_t count = function_table.records[function].stmt_count;
+      const int32_t count = t_.functions.records[function].stmt_count;
       if (count <= statements_before_) return;
       auto& statements = positions_.statements[function];
       statements.resize(static_cast<size_t>(count));

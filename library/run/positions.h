@@ -17,6 +17,7 @@
 #include "parser/engine.h"
 
 struct TextRecord;
+struct Translation;
 
 namespace vostrel_run {
 
@@ -51,8 +52,9 @@ struct SourcePositions {
 
 class PositionRecorder final : public ParseObserver {
  public:
-  // `quote_line` reads a line of the source while it is still at hand.
-  explicit PositionRecorder(bool (*quote_line)(const SourceSpan&, std::string&));
+  // Watches the parse of `t`: its function table as the actions fill it,
+  // and its source lines while the scanner still has them.
+  explicit PositionRecorder(const Translation& t);
 
   void token(int code, int terminal, const SourceSpan& where) override;
   void shift(int) override {}
@@ -69,7 +71,7 @@ class PositionRecorder final : public ParseObserver {
   void grow_to(int function);
   void name_seen(const char* name, const SourceSpan& where);
 
-  bool (*quote_line_)(const SourceSpan&, std::string&);
+  const Translation& t_;
   SourcePositions positions_;
   std::unordered_map<const TextRecord*, Anchors> texts_;
   int32_t statements_before_ = 0;  // of the current record, before an action

@@ -16,6 +16,8 @@
 
 namespace vostrel_run {
 
+using vostrel::quoted;
+
 namespace {
 
 // Temporaries are numbered from here until the function's constants are

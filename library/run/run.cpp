@@ -40,10 +40,13 @@ RunResult run_translation(const FunctionTable& table, const char* main_name, Mai
 }
 
 std::string located_text(const RunProblem& problem, const SourcePositions& positions,
-                         const LocatedChannel& channel) {
-  return channel.format(problem.at_run_time ? Severity::runtime_error : Severity::error,
-                        problem.where, problem.message, problem.note,
-                        positions.line_of(problem.where));
+                         const vostrel::LocatedStyle& style) {
+  using vostrel::Severity;
+  std::string text;
+  vostrel::append_located(
+      text, style, problem.at_run_time ? Severity::runtime_error : Severity::error, problem.where,
+      problem.message, problem.note, positions.line_of(problem.where));
+  return text;
 }
 
 }  // namespace vostrel_run

@@ -14,7 +14,9 @@
 #include "library/run/program.h"
 
 struct FunctionTable;
-struct LocatedChannel;
+namespace vostrel {
+struct LocatedStyle;
+}
 
 namespace vostrel_run {
 
@@ -41,8 +43,8 @@ RunResult run_translation(const FunctionTable& table, const char* main_name, Mai
 
 // The problem as the located reports print it: "FILE:LINE:COLUMN: runtime
 // error: ..." or "...: error: program not run: ...", the source line with
-// its caret, and the note. `channel` gives the file name and the colours.
+// its caret, and the note. `style` gives the file name and the colours.
 std::string located_text(const RunProblem& problem, const SourcePositions& positions,
-                         const LocatedChannel& channel);
+                         const vostrel::LocatedStyle& style);
 
 }  // namespace vostrel_run

@@ -3,7 +3,7 @@
 // listed; the closure follows from them.
 #include <string>
 
-#include "parser/lalr/lalr.h"
+#include "construction/lalr.h"
 
 namespace {
 

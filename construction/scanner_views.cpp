@@ -3,19 +3,17 @@
 // to the dead state, and the moves of class 0 (NUL) to the end-of-buffer
 // state, which every live state has. The graph leaves out the same moves and
 // those two states.
-#include "parser/lalr/scanner_views.h"
+#include "construction/scanner_views.h"
 
 #include <string>
 
+#include "diagnostics/spelling.h"
 #include "parser/grammar.h"
 
 namespace {
 
 std::string shown_byte(int byte) {
-  if (byte > 0x20 && byte < 0x7f) return std::string(1, static_cast<char>(byte));
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-  return hex;
+  return vostrel::escaped(std::string(1, static_cast<char>(byte)), vostrel::kByteSpelling);
 }
 
 // The bytes of the set as runs: "0-9 A-Z \x5f".

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "construction/lalr.h"
+#include "construction/source_grammar.h"
 #include "parser/grammar.h"
-#include "parser/lalr/lalr.h"
-#include "parser/lalr/source_grammar.h"
 #include "scanner/token_rules.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // where the tables are built and by the tests, never by the translator itself.
 #pragma once
 
-#include "parser/lalr/lalr.h"
+#include "construction/lalr.h"
 
 // The source language's grammar rows in the form the construction takes.
 LalrGrammar source_grammar();

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "parser/lalr/lalr.h"
+#include "construction/lalr.h"
 
 // The rules, then each state: its kernel items with their lookaheads, an
 // action line per lookahead, the default reduction, the gotos and the

@@ -3,7 +3,7 @@
 // "on T shift to state N", "on T reduce by rule N", "on $end accept",
 // "otherwise reduce by rule N" for the default reduction, "reduce by rule N
 // without reading a token" for a reduce-only state, "on X go to state N".
-#include "parser/lalr/lalr_views.h"
+#include "construction/lalr_views.h"
 
 #include <string>
 

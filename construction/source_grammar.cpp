@@ -1,4 +1,4 @@
-#include "parser/lalr/source_grammar.h"
+#include "construction/source_grammar.h"
 
 #include "parser/grammar.h"
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "construction/lalr.h"
+#include "construction/lalr_views.h"
+#include "construction/scanner_views.h"
+#include "construction/source_grammar.h"
 #include "parser/grammar.h"
-#include "parser/lalr/lalr.h"
-#include "parser/lalr/lalr_views.h"
-#include "parser/lalr/scanner_views.h"
-#include "parser/lalr/source_grammar.h"
 #include "scanner/token_rules.h"
 
 namespace {

@@ -9,21 +9,39 @@
 // entry 0, which restores source order. The format strings are the format of
 // "output.c", byte for byte; the file ends with the wrapper's "}" and no
 // newline.
-//
-// Writes are not checked one by one: the stream's error indicator is sticky,
-// so the output file checks it once after the last write.
-#include "driver/c_writer.h"
+#include "library/c_writer.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "driver/output_file.h"
 #include "library/run/positions.h"
 #include "library/run/program.h"
 #include "translate/function_table.h"
 
 namespace {
+
+// Appends the formatted text, as fprintf would write it.
+[[gnu::format(printf, 2, 3)]] void put(std::string& out, const char* format, ...) {
+  char small[256];
+  std::va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) return;
+  if (static_cast<size_t>(length) < sizeof small) {
+    out.append(small, static_cast<size_t>(length));
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(length) + 1);
+  va_start(args, format);
+  std::vsnprintf(out.data() + at, static_cast<size_t>(length) + 1, format, args);
+  va_end(args);
+  out.resize(at + static_cast<size_t>(length));
+}
 
 // #line directives, when asked for; each names a source line (0: unknown,
 // nothing is written).
@@ -31,8 +49,8 @@ struct Directives {
   const vostrel_run::SourcePositions* lines;
   std::string file;  // the source's name as a C string literal
 
-  void at(std::FILE* out, int32_t line) const {
-    if (lines != nullptr && line > 0) std::fprintf(out, "#line %d %s\n", line, file.c_str());
+  void at(std::string& out, int32_t line) const {
+    if (lines != nullptr && line > 0) put(out, "#line %d %s\n", line, file.c_str());
   }
 };
 
@@ -52,7 +70,7 @@ const T* entry(const std::vector<T>& list, int32_t index) {
 
 // A statement line by line, each under the directive of the source line its
 // first placed token stands on.
-void write_statement_lines(std::FILE* out, const char* text, const vostrel_run::Anchors* anchors,
+void write_statement_lines(std::string& out, const char* text, const vostrel_run::Anchors* anchors,
                            const Directives& directives) {
   const std::vector<int32_t> lines = anchors != nullptr
                                          ? vostrel_run::statement_text_lines(text, *anchors)
@@ -62,46 +80,44 @@ void write_statement_lines(std::FILE* out, const char* text, const vostrel_run::
     const char* end = std::strchr(line, '\n');
     directives.at(out, static_cast<size_t>(index) < lines.size() ? lines[index] : 0);
     if (end == nullptr) {
-      std::fprintf(out, "%s; \n", line);
+      put(out, "%s; \n", line);
       return;
     }
-    std::fwrite(line, 1, static_cast<size_t>(end - line) + 1, out);
+    out.append(line, static_cast<size_t>(end - line) + 1);
     line = end + 1;
   }
 }
 
-void write_header(std::FILE* out) {
-  std::fprintf(out, "/*Output C file translated by YACC\n");
-  std::fprintf(out, " *Tarvik Final Project\n");
-  std::fprintf(out, " *Quennold Dec 17, 2002\n");
-  std::fprintf(out, " */\n\n");
-  std::fprintf(out, "#include<stdlib.h>\n");
-  std::fprintf(out, "#include<stdio.h>\n");
+void write_header(std::string& out) {
+  put(out, "/*Output C file translated by YACC\n");
+  put(out, " *Tarvik Final Project\n");
+  put(out, " *Quennold Dec 17, 2002\n");
+  put(out, " */\n\n");
+  put(out, "#include<stdlib.h>\n");
+  put(out, "#include<stdio.h>\n");
 }
 
 // "int c, int b, int a" for params stored as a, b, c.
-void write_parameters(std::FILE* out, const FunctionRecord& record) {
+void write_parameters(std::string& out, const FunctionRecord& record) {
   if (record.param_count <= 0) return;
-  for (int32_t k = record.param_count - 1; k >= 1; --k)
-    std::fprintf(out, "int %s, ", record.params[k]);
-  std::fprintf(out, "int %s", record.params[0]);
+  for (int32_t k = record.param_count - 1; k >= 1; --k) put(out, "int %s, ", record.params[k]);
+  put(out, "int %s", record.params[0]);
 }
 
 // The declaration line and the empty line after it; nothing without variables.
-void write_variables(std::FILE* out, const FunctionRecord& record) {
+void write_variables(std::string& out, const FunctionRecord& record) {
   if (record.var_count <= 0) return;
-  std::fprintf(out, "int ");
-  for (int32_t k = record.var_count - 1; k >= 1; --k) std::fprintf(out, "%s, ", record.vars[k]);
-  std::fprintf(out, "%s", record.vars[0]);
-  std::fprintf(out, ";\n\n");
+  put(out, "int ");
+  for (int32_t k = record.var_count - 1; k >= 1; --k) put(out, "%s, ", record.vars[k]);
+  put(out, "%s", record.vars[0]);
+  put(out, ";\n\n");
 }
 
 // Every statement gets "; " and a newline, a while statement's "}\n" included.
-void write_statements(std::FILE* out, const FunctionRecord& record, int32_t index,
+void write_statements(std::string& out, const FunctionRecord& record, int32_t index,
                       const Directives& directives) {
   if (directives.lines == nullptr) {
-    for (int32_t k = record.stmt_count - 1; k >= 0; --k)
-      std::fprintf(out, "%s; \n", record.stmts[k]);
+    for (int32_t k = record.stmt_count - 1; k >= 0; --k) put(out, "%s; \n", record.stmts[k]);
     return;
   }
   const auto* statements = entry(directives.lines->statements, index);
@@ -115,84 +131,83 @@ int32_t line_of(const std::vector<SourceSpan>& spans, int32_t index) {
   return span != nullptr ? span->line : 0;
 }
 
-void write_function(std::FILE* out, const FunctionRecord& record, int32_t index,
+void write_function(std::string& out, const FunctionRecord& record, int32_t index,
                     const Directives& directives) {
   if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->functions, index));
-  std::fprintf(out, "int %s(", record.name);
+  put(out, "int %s(", record.name);
   write_parameters(out, record);
-  std::fprintf(out, ")\n");
-  std::fprintf(out, "{\n");
+  put(out, ")\n");
+  put(out, "{\n");
   write_variables(out, record);
   write_statements(out, record, index, directives);
   if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->outputs, index));
-  std::fprintf(out, "return %s;\n", record.output_text);
-  std::fprintf(out, "}\n\n\n");
+  put(out, "return %s;\n", record.output_text);
+  put(out, "}\n\n\n");
 }
 
 // printf("%d\n", main(atoi(argv[0]), ...)); the generated format is written
 // through %c so that this format string holds no conversion of its own there.
-void write_call_line(std::FILE* out, const FunctionRecord& main_record) {
-  std::fprintf(out, "\tprintf(\"%c%c\\n\", %s(", '%', 'd', main_record.name);
+void write_call_line(std::string& out, const FunctionRecord& main_record) {
+  put(out, "\tprintf(\"%c%c\\n\", %s(", '%', 'd', main_record.name);
   for (int32_t k = 0; k < main_record.param_count; ++k) {
-    if (k > 0) std::fprintf(out, ", ");
-    std::fprintf(out, "atoi(");
-    std::fprintf(out, "argv[%d]", k);
-    std::fprintf(out, ")");
+    if (k > 0) put(out, ", ");
+    put(out, "atoi(");
+    put(out, "argv[%d]", k);
+    put(out, ")");
   }
-  std::fprintf(out, "));\n");
+  put(out, "));\n");
 }
 
-void write_count_test(std::FILE* out, const FunctionRecord& main_record) {
-  std::fprintf(out, "if ( argc == %d )  /* match argument count with main function */\n",
-               main_record.param_count);
+void write_count_test(std::string& out, const FunctionRecord& main_record) {
+  put(out, "if ( argc == %d )  /* match argument count with main function */\n",
+      main_record.param_count);
   write_call_line(out, main_record);
-  std::fprintf(out, "else\n");
+  put(out, "else\n");
 }
 
-void write_count_error(std::FILE* out, const FunctionRecord& main_record) {
-  std::fprintf(out,
-               "\tprintf(\"Input Error: argument count does not match to main function %s\\n\");\n",
-               main_record.name);
+void write_count_error(std::string& out, const FunctionRecord& main_record) {
+  put(out, "\tprintf(\"Input Error: argument count does not match to main function %s\\n\");\n",
+      main_record.name);
 }
 
-void write_traditional_wrapper(std::FILE* out, const FunctionRecord* main_record,
+void write_traditional_wrapper(std::string& out, const FunctionRecord* main_record,
                                const char* main_name) {
-  std::fprintf(out, "main(argc, argv )\n");
-  std::fprintf(out, "int argc; char **argv;\n");
-  std::fprintf(out, "{\n");
-  std::fprintf(out, "++argv, --argc;  /* skip over program name */\n");
+  put(out, "main(argc, argv )\n");
+  put(out, "int argc; char **argv;\n");
+  put(out, "{\n");
+  put(out, "++argv, --argc;  /* skip over program name */\n");
   if (main_record != nullptr) {
     write_count_test(out, *main_record);
     write_count_error(out, *main_record);
   } else {
-    std::fprintf(out, "/*Error: main function %s not declared*/\n", main_name);
+    put(out, "/*Error: main function %s not declared*/\n", main_name);
   }
-  std::fprintf(out, "}");
+  put(out, "}");
 }
 
 // The same lines in standard C: a prototype, a failure status for a wrong
 // argument count, an explicit success otherwise, and a final newline.
-void write_standard_wrapper(std::FILE* out, const FunctionRecord* main_record,
+void write_standard_wrapper(std::string& out, const FunctionRecord* main_record,
                             const char* main_name) {
-  std::fprintf(out, "int main(int argc, char *argv[])\n");
-  std::fprintf(out, "{\n");
-  std::fprintf(out, "++argv, --argc;  /* skip over program name */\n");
+  put(out, "int main(int argc, char *argv[])\n");
+  put(out, "{\n");
+  put(out, "++argv, --argc;  /* skip over program name */\n");
   if (main_record != nullptr) {
     write_count_test(out, *main_record);
-    std::fprintf(out, "{\n");
+    put(out, "{\n");
     write_count_error(out, *main_record);
-    std::fprintf(out, "\treturn EXIT_FAILURE;\n");
-    std::fprintf(out, "}\n");
+    put(out, "\treturn EXIT_FAILURE;\n");
+    put(out, "}\n");
   } else {
-    std::fprintf(out, "/*Error: main function %s not declared*/\n", main_name);
+    put(out, "/*Error: main function %s not declared*/\n", main_name);
   }
-  std::fprintf(out, "return EXIT_SUCCESS;\n");
-  std::fprintf(out, "}\n");
+  put(out, "return EXIT_SUCCESS;\n");
+  put(out, "}\n");
 }
 
 }  // namespace
 
-int32_t write_program(std::FILE* out, const FunctionTable& table, const char* main_name,
+int32_t write_program(std::string& out, const FunctionTable& table, const char* main_name,
                       WrapperStyle style, const vostrel_run::SourcePositions* lines) {
   const Directives directives{lines, lines != nullptr ? c_string(lines->file_name) : ""};
   int32_t found = -1;
@@ -209,11 +224,4 @@ int32_t write_program(std::FILE* out, const FunctionTable& table, const char* ma
   else
     write_traditional_wrapper(out, main_record, main_name);
   return found;
-}
-
-void write_c_program(const char* path, WrapperStyle style,
-                     const vostrel_run::SourcePositions* lines) {
-  OutputFile output = open_output_file(path);
-  main_index = write_program(output.stream, function_table, main_name, style, lines);
-  commit_output_file(output);
 }

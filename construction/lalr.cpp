@@ -4,7 +4,7 @@
 // generated there; '#' means the kernel item's own lookaheads flow there),
 // then actions. A state is identified by its kernel alone, which is what makes
 // the automaton LALR(1) rather than canonical LR(1).
-#include "parser/lalr/lalr.h"
+#include "construction/lalr.h"
 
 #include <algorithm>
 #include <map>

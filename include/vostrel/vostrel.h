@@ -1,0 +1,84 @@
+// vostrel as a library: one call translates one source into the C program
+// and the texts the command line would print for it. Every translation is
+// its own object, so calls may run one after another or side by side in
+// threads; a failure inside a translation is its result, never an exit.
+//
+//   vostrel::Options options;
+//   options.standard_c = true;
+//   vostrel::Result r = vostrel::translate(source, options, "prog.src");
+//   if (r.status != 2) write(r.program);
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vostrel/diagnostic.h"
+
+namespace vostrel {
+
+// What the command line's options ask of a translation.
+struct Options {
+  bool standard_c = false;  // --standard-c: main in standard C
+  bool strict = false;      // --strict: a repaired problem makes the status 1
+  bool locations = false;   // --locations: located reports in Result::errors
+  bool color = false;       // --color: those reports with colour escapes
+  bool trace = false;       // --trace: each step of the parse in Result::errors
+  bool tree_graph = false;  // --graph=tree: the parse tree in Result::tree
+  // --line-directives: #line lines in Result::program, so that a C
+  // compiler's messages and a debugger name the source and its lines.
+  bool line_directives = false;
+  // --run: after the translation, the C program runs inside the library with
+  // `arguments` as its command-line arguments. What it prints follows the
+  // comments; a runtime error, or why it was not run, follows the errors as
+  // a located report (coloured with `color`, even without `locations`); and
+  // Result::status is the run's.
+  bool run = false;
+  std::vector<std::string> arguments;
+  // Every diagnostic in Result::diagnostics, the warnings that only located
+  // reports show included; false keeps only a fatal one, and spares the
+  // checks those warnings need when nothing else asks for them.
+  bool all_diagnostics = true;
+  // When given, the bytes for standard output and standard error are
+  // written there as they arise, and Result::comments and Result::errors
+  // stay empty.
+  std::FILE* comments_to = nullptr;
+  std::FILE* errors_to = nullptr;
+};
+
+struct Result {
+  // The bytes the command line writes to output.c; empty when it writes
+  // none (status 2).
+  std::string program;
+  // The bytes the command line prints on standard output: the diagnostics,
+  // each as a C comment.
+  std::string comments;
+  // The parse tree as a Graphviz graph, which the command line prints after
+  // the comments (Options::tree_graph).
+  std::string tree;
+  // The bytes the command line writes to standard error: located reports,
+  // the trace, the message of a fatal failure.
+  std::string errors;
+  // The command line's exit status: 0 translated; 1 the parse stopped early
+  // (the program is incomplete), or a repair under Options::strict; 2 a
+  // fatal failure (a translation limit, a scanner failure, exhausted
+  // memory), which writes no program.
+  //
+  // With Options::run: the program's own exit status; 2 when it was not run
+  // (the parse stopped early, a C compiler would reject it, or a repair
+  // under Options::strict), or when the translation stopped; 3 on a runtime
+  // error.
+  int status = 0;
+  // The translation's status as above, whether or not the program ran.
+  int translation_status = 0;
+  std::vector<Diagnostic> diagnostics;
+};
+
+// Translates `source`; `name` is the file name that located reports give.
+Result translate(std::string_view source, const Options& options, std::string_view name);
+// The same for a source read from a stream as the parse goes, in constant
+// memory however long it is. A read error is a fatal failure.
+Result translate(std::FILE* source, const Options& options, std::string_view name);
+
+}  // namespace vostrel

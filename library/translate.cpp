@@ -1,0 +1,190 @@
+// A translation from start to end: the parse with the observers the options
+// ask for, the warnings that need the whole program, the C program, and the
+// status the command line exits with.
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "diagnostics/exit_status.h"
+#include "diagnostics/report.h"
+#include "library/c_writer.h"
+#include "library/run/positions.h"
+#include "library/run/run.h"
+#include "parser/engine.h"
+#include "parser/parse_tree.h"
+#include "parser/trace.h"
+#include "translate/actions.h"
+#include "translate/translation.h"
+#include "vostrel/vostrel.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr const char* kNoMemory = "out of dynamic memory";
+
+// The observers the options ask for. The engine takes one, so with more
+// than one the watch passes each event to each in turn: the trace, the
+// tree, then the recorder of source places that --run and --line-directives
+// read.
+struct Watch final : ParseObserver {
+  std::optional<ParseTrace> trace;
+  std::optional<ParseTreeBuilder> tree;
+  std::optional<vostrel_run::PositionRecorder> places;
+  std::vector<ParseObserver*> all;
+
+  // Null when nothing watches, so that the engine runs as it always does.
+  ParseObserver* observer() { return all.empty() ? nullptr : all.size() == 1 ? all[0] : this; }
+  const vostrel_run::SourcePositions* positions() {
+    return places ? &places->positions() : nullptr;
+  }
+
+  void token(int code, int terminal, const SourceSpan& where) override {
+    for (ParseObserver* o : all) o->token(code, terminal, where);
+  }
+  void shift(int state) override {
+    for (ParseObserver* o : all) o->shift(state);
+  }
+  void reduce(int rule) override {
+    for (ParseObserver* o : all) o->reduce(rule);
+  }
+  void reduced(int rule, const SemanticValue* top, const SourceSpan* spans,
+               const SemanticValue& result) override {
+    for (ParseObserver* o : all) o->reduced(rule, top, spans, result);
+  }
+  void grow(int capacity) override {
+    for (ParseObserver* o : all) o->grow(capacity);
+  }
+  void end(int result) override {
+    for (ParseObserver* o : all) o->end(result);
+  }
+};
+
+void set_up(Translation& t, const Options& options, const std::string& file_name) {
+  Reporter& r = t.reporter;
+  r.comments.stream = options.comments_to;
+  r.errors.stream = options.errors_to;
+  r.located = options.locations;
+  r.style.color = options.locations && options.color;
+  r.style.file_name = file_name.c_str();
+  r.keep_all = options.all_diagnostics;
+}
+
+// The parse, and what follows it while the translation still stands.
+int run(Translation& t, const Options& options, Watch& watch, Result& result) {
+  if (options.trace) watch.all.push_back(&watch.trace.emplace(t.reporter.errors, t.scanner));
+  if (options.tree_graph) watch.all.push_back(&watch.tree.emplace(t.scanner));
+  if (options.run || options.line_directives) watch.all.push_back(&watch.places.emplace(t));
+  if (watch.trace) t.reporter.listener = &*watch.trace;
+  const int parsed = parse(t, watch.observer());
+  t.reporter.listener = nullptr;
+  if (parsed == kParseStopped) return parsed;
+  if (watch.tree) result.tree = watch.tree->dot();
+  if (options.comments_to != nullptr && !result.tree.empty()) {
+    std::fwrite(result.tree.data(), 1, result.tree.size(), options.comments_to);
+    result.tree.clear();
+  }
+  if (parsed == kParseAccepted) check_program(t);
+  return parsed;
+}
+
+// The fatal message stands alone on standard error unless a located report
+// gave it already.
+void stopped(const Options& options, Reporter& reporter, Result& result) {
+  if (!options.locations) {
+    reporter.errors.write(reporter.failure());
+    reporter.errors.write("\n");
+  }
+  result.status = kExitFatal;
+}
+
+// --run: the program that output.c holds, run after the translation; what
+// it prints and what went wrong join the translation's own output.
+void run_program(Translation& t, const Options& options, const vostrel_run::SourcePositions& places,
+                 Result& result) {
+  Reporter& r = t.reporter;
+  vostrel_run::RunResult run;
+  if (options.strict && r.commented > 0) {
+    run.status = vostrel_run::kExitNotRun;
+    run.problem = vostrel_run::RunProblem{
+        false, kStartOfSource, "program not run: --strict, and a problem was repaired", {}};
+  } else {
+    const auto form =
+        options.standard_c ? vostrel_run::MainForm::standard_c : vostrel_run::MainForm::traditional;
+    run = vostrel_run::run_translation(t.functions, t.main_name, form, places, options.arguments);
+  }
+  r.comments.write(run.output);
+  if (run.problem) {
+    // What the program printed stands before the report, as in a terminal.
+    if (r.comments.stream != nullptr) std::fflush(r.comments.stream);
+    const LocatedStyle style{options.color, r.style.file_name};
+    r.errors.write(vostrel_run::located_text(*run.problem, places, style));
+  }
+  result.status = run.status;
+}
+
+Result finish(Translation& t, const Options& options, int parsed, Watch& watch) {
+  Result result;
+  Reporter& r = t.reporter;
+  if (parsed != kParseStopped) {
+    t.main_index =
+        write_program(result.program, t.functions, t.main_name,
+                      options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
+                      options.line_directives ? watch.positions() : nullptr);
+    result.status = parsed != kParseAccepted            ? kExitIncomplete
+                    : options.strict && r.commented > 0 ? kExitIncomplete
+                                                        : kExitSuccess;
+    result.translation_status = result.status;
+    if (options.run) run_program(t, options, *watch.positions(), result);
+  } else {
+    stopped(options, r, result);
+    result.translation_status = result.status;
+  }
+  result.comments = std::move(r.comments.text);
+  result.errors = std::move(r.errors.text);
+  result.diagnostics = std::move(r.diagnostics);
+  return result;
+}
+
+Result out_of_memory(const Options& options) {
+  Result result;
+  result.status = kExitFatal;
+  result.translation_status = kExitFatal;
+  result.diagnostics.push_back(
+      {DiagnosticKind::out_of_memory, Severity::error, kNoMemory, {}, {0, 0, 1, 1, 1, 1}, {}, {}});
+  std::string line = std::string(kNoMemory) + "\n";
+  if (options.errors_to != nullptr)
+    std::fwrite(line.data(), 1, line.size(), options.errors_to);
+  else
+    result.errors = line;
+  return result;
+}
+
+template <typename Attach>
+Result translate_with(const Options& options, std::string_view name, Attach attach) {
+  std::unique_ptr<Translation> t = Translation::create();
+  if (!t) return out_of_memory(options);
+  const std::string file_name(name);
+  set_up(*t, options, file_name);
+  attach(t->scanner);
+  Result result;
+  Watch watch;
+  const int parsed = run(*t, options, watch, result);
+  Result finished = finish(*t, options, parsed, watch);
+  if (parsed != kParseStopped) finished.tree = std::move(result.tree);
+  return finished;
+}
+
+}  // namespace
+
+Result translate(std::string_view source, const Options& options, std::string_view name) {
+  return translate_with(options, name, [source](Scanner& s) { s.read_text(source); });
+}
+
+Result translate(std::FILE* source, const Options& options, std::string_view name) {
+  return translate_with(options, name, [source](Scanner& s) { s.in = source; });
+}
+
+}  // namespace vostrel

@@ -1,0 +1,190 @@
+// The library's translate against the command line: every end-to-end case
+// that is a translation alone, run through the API in two threads at once,
+// must give exactly the bytes the case expects of the command line (output.c,
+// standard output, standard error, exit status). A fatal source is a result,
+// and the process goes on translating.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vostrel/vostrel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path, const std::string& absent = "") {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return absent;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Case {
+  std::string name;
+  std::string source;
+  std::string file_name;  // as located reports name it
+  vostrel::Options options;
+  std::string program;  // empty when the command line writes no output.c
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// The options of a case's argument list, when they are translation options
+// only; false for any other list (a missing file, --help, -o ...).
+bool read_arguments(const fs::path& dir, Case& c) {
+  std::ifstream args(dir / "args");
+  if (!args) return true;
+  for (std::string word; std::getline(args, word);) {
+    if (word == "--trace") {
+      c.options.trace = true;
+    } else if (word == "--graph=tree") {
+      c.options.tree_graph = true;
+    } else if (word == "--locations=always") {
+      c.options.locations = true;
+    } else if (word == "-") {
+      c.source = read_file(dir / "stdin");
+      c.file_name = "<stdin>";
+    } else if (word != "@SRC@") {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The cases whose source is a file of the folder and whose run needs no
+// setup beyond it.
+std::vector<Case> translation_cases() {
+  std::vector<Case> cases;
+  for (const auto& entry : fs::directory_iterator(fs::path(VOSTREL_SOURCE_DIR) / "tests/golden")) {
+    const fs::path dir = entry.path();
+    if (!fs::exists(dir / "input.src") || fs::exists(dir / "setup.sh")) continue;
+    Case c;
+    c.name = dir.filename();
+    c.source = read_file(dir / "input.src");
+    c.file_name = (dir / "input.src").string();
+    c.options.all_diagnostics = false;
+    if (!read_arguments(dir, c)) continue;
+    c.program = read_file(dir / "expected.output.c");
+    c.out = read_file(dir / "expected.stdout");
+    c.err = read_file(dir / "expected.stderr");
+    c.status = std::stoi(read_file(dir / "expected.exit", "0"));
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
+
+// What differs between the case and its translation, one line each.
+std::string differences(const Case& c) {
+  const vostrel::Result r = vostrel::translate(c.source, c.options, c.file_name);
+  std::string found;
+  if (r.program != c.program) found += c.name + ": output.c differs\n";
+  if (r.comments + r.tree != c.out) found += c.name + ": standard output differs\n";
+  if (r.errors != c.err) found += c.name + ": standard error differs\n";
+  if (r.status != c.status) found += c.name + ": status " + std::to_string(r.status) + "\n";
+  return found;
+}
+
+TEST(Api, TwoThreadsGiveTheCommandLinesBytes) {
+  const std::vector<Case> cases = translation_cases();
+  ASSERT_FALSE(cases.empty());
+  // Each thread translates every case, starting at opposite ends, so the
+  // same and different sources run side by side.
+  std::string found[2];
+  std::thread forward([&] {
+    for (const Case& c : cases) found[0] += differences(c);
+  });
+  std::thread backward([&] {
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c) found[1] += differences(*c);
+  });
+  forward.join();
+  backward.join();
+  EXPECT_EQ(found[0], "");
+  EXPECT_EQ(found[1], "");
+}
+
+TEST(Api, AFatalSourceIsAResultAndTheProcessGoesOn) {
+  const std::string source = "main function = f;\nfunction " + std::string(108, 'f') + " (";
+  vostrel::Options options;
+  const vostrel::Result r = vostrel::translate(source, options, "long.src");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.program, "");
+  EXPECT_EQ(r.errors, "translation limit exceeded: identifier longer than 107 bytes\n");
+  ASSERT_EQ(r.diagnostics.size(), 1u);
+  EXPECT_EQ(r.diagnostics[0].kind, vostrel::DiagnosticKind::translation_limit);
+  EXPECT_EQ(r.diagnostics[0].span.line, 2);
+  EXPECT_EQ(r.diagnostics[0].span.column, 10);
+
+  const vostrel::Result next = vostrel::translate("main function = f;\n", options, "next.src");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_NE(next.program.find("/*Error: main function f not declared*/"), std::string::npos);
+}
+
+// The run cases of the command line (--run, with the source on standard
+// input and no output file) through the API: what the program prints after
+// the comments, the runtime error or the refusal after the errors, the run's
+// status. This is the path the playground takes.
+TEST(Api, RunGivesTheCommandLinesBytes) {
+  int cases = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(VOSTREL_SOURCE_DIR) / "tests/golden")) {
+    const fs::path dir = entry.path();
+    if (dir.filename().string().rfind("run_", 0) != 0 || !fs::exists(dir / "stdin")) continue;
+    vostrel::Options options;
+    options.all_diagnostics = false;
+    bool after_source = false, usable = true;
+    std::ifstream args(dir / "args");
+    for (std::string word; std::getline(args, word);) {
+      if (after_source) {
+        options.arguments.push_back(word);
+      } else if (word == "--run") {
+        options.run = true;
+      } else if (word == "--standard-c") {
+        options.standard_c = true;
+      } else if (word == "--strict") {
+        options.strict = true;
+      } else if (word == "-") {
+        after_source = true;
+      } else {
+        usable = false;
+      }
+    }
+    if (!usable || !options.run) continue;
+    ++cases;
+    const vostrel::Result r = vostrel::translate(read_file(dir / "stdin"), options, "<stdin>");
+    SCOPED_TRACE(dir.filename().string());
+    EXPECT_EQ(r.comments, read_file(dir / "expected.stdout"));
+    EXPECT_EQ(r.errors, read_file(dir / "expected.stderr"));
+    EXPECT_EQ(r.status, std::stoi(read_file(dir / "expected.exit", "0")));
+  }
+  EXPECT_GT(cases, 0);
+}
+
+// Every diagnostic is data: the comment's text and its kind, the name and
+// the place, the located-only warnings included.
+TEST(Api, DiagnosticsCarryKindNameAndPlace) {
+  const std::string source =
+      "main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = a + y;\n  output x;\n"
+      "end\n";
+  const vostrel::Result r = vostrel::translate(source, vostrel::Options{}, "prog.src");
+  EXPECT_EQ(r.comments, "/*Undeclared ID used in expression\n\t\t*/");
+  ASSERT_EQ(r.diagnostics.size(), 1u);
+  const vostrel::Diagnostic& d = r.diagnostics[0];
+  EXPECT_EQ(d.kind, vostrel::DiagnosticKind::undeclared_in_expression);
+  EXPECT_EQ(d.severity, vostrel::Severity::warning);
+  EXPECT_EQ(d.message, "Undeclared ID used in expression");
+  EXPECT_EQ(d.name, "y");
+  EXPECT_EQ(d.span.line, 5);
+  EXPECT_EQ(d.span.column, 11);
+  EXPECT_EQ(d.span.end_column, 12);
+  ASSERT_EQ(d.notes.size(), 1u);
+  EXPECT_EQ(d.notes[0].message, "'y' declared as a variable of 'f'");
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "translate/translation.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool quote_scanned_line(const void* scanner, const SourceSpan& span, std::string& line) {
+  return static_cast<const Scanner*>(scanner)->quote_line(span, line);
+}
+
+}  // namespace
+
+// The members are wired to each other here, and only here.
+Translation::Translation() {
+  std::strcpy(main_name, "undefined");
+  scanner.identifiers = &identifiers;
+  scanner.reporter = &reporter;
+  functions.reset();
+  functions.reporter = &reporter;
+  reporter.token = &scanner.location;
+  reporter.quote_line = quote_scanned_line;
+  reporter.source = &scanner;
+}
+
+Translation::~Translation() {
+  scanner.release();
+}
+
+std::unique_ptr<Translation> Translation::create() {
+  return std::unique_ptr<Translation>(new (std::nothrow) Translation);
+}
+
+void Translation::set_main_name(const char* name) {
+  copy_or_stop(main_name, kMainNameSize, name,
+               "translation limit exceeded: main function name longer than 99 bytes", &reporter);
+}
