@@ -1,13 +1,18 @@
 // The playground's costs, as ratios and sizes, on this machine:
-//   translation  the sample through the WebAssembly module (a fresh
-//                instance, the run, output.c read back) against the native
-//                vostrel process on the same file, side by side in rounds;
-//                the ratio is the median of the per-round ratios, so a busy
-//                machine slows both sides alike
+//   translation  the sample through the WebAssembly module under node (the
+//                library's vostrel::translate in the one instance the page
+//                keeps) against the native vostrel process on the same file,
+//                side by side in rounds; the ratio is the median of the
+//                per-round ratios, so a busy machine slows both sides alike;
+//                and the same translation inside the page's worker, in
+//                headless Chromium
 //   sizes        the .wasm and the page's JavaScript, gzipped (-9)
 //   load         headless Chromium: from the start of the page's navigation
 //                to its first translation shown, with a cold cache and then
 //                warm
+//   key to marks headless Chromium on the sample: from a key that changes the
+//                source to the frame that shows its marks (the pause that
+//                gathers a burst of keys included)
 // Needs the web build (cmake --workflow --preset web); no verdict, no
 // target: numbers to watch.
 //
@@ -95,9 +100,10 @@ const browser = await chromium.launch({
   args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
+const sampleLink = `${url}#z=${zlib.deflateRawSync(sample).toString("base64url")}`;
 async function loadOnce(context) {
   const tab = await context.newPage();
-  await tab.goto(url);
+  await tab.goto(sampleLink);
   await tab.waitForFunction(() => window.vostrel?.firstTranslationMs !== undefined, null, { timeout: 30000 });
   const ms = await tab.evaluate(() => window.vostrel.firstTranslationMs);
   await tab.close();
@@ -111,6 +117,28 @@ for (let i = 0; i < 7; ++i) {
   warm.push(await loadOnce(context));
   await context.close();
 }
+
+// A blank typed at the end of the sample's first line and taken away again,
+// each key waited for until its marks are on the screen.
+const keys = [];
+const inWorker = [];
+{
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  await tab.goto(sampleLink);
+  await tab.waitForFunction(() => document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
+  for (let i = 0; i < rounds; ++i)
+    inWorker.push(await tab.evaluate((text) => window.vostrel.translate(text).then((r) => r.ms), sample.toString()));
+  await tab.click("#editor .cm-content");
+  await tab.keyboard.press("Control+Home");
+  await tab.keyboard.press("End");
+  for (let i = 0; i < 30; ++i) {
+    await tab.keyboard.press(i % 2 ? "Backspace" : "Space");
+    await tab.waitForFunction(() => document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
+    keys.push(await tab.evaluate(() => window.vostrel.keyToMarksMs));
+  }
+  await context.close();
+}
 await browser.close();
 server.close();
 
@@ -118,10 +146,12 @@ server.close();
 
 const rows = [
   ["sample: module vs native process", `${median(moduleMs).toFixed(2)} ms`, `${median(nativeMs).toFixed(2)} ms`, `${median(ratios).toFixed(2)}x`],
+  ["sample: inside the page's worker", `${median(inWorker).toFixed(2)} ms`, "", ""],
   ["vostrel.wasm", kib(raw(wasm)), `gzip ${kib(gz(wasm))}`, ""],
   ["page JS at load (main + worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
-  ["page JS on demand (Graphviz)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
+  ["page JS on demand (Graphviz, zoom)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
   ["load to first translation", `cold ${median(cold).toFixed(0)} ms`, `warm ${median(warm).toFixed(0)} ms`, ""],
+  ["key to marks (sample)", `${median(keys).toFixed(0)} ms`, `max ${Math.max(...keys).toFixed(0)} ms`, ""],
 ];
 console.log(`${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}, ${rounds} rounds`);
 for (const row of rows) console.log(row[0].padEnd(34) + row.slice(1).map((c) => c.padStart(16)).join(""));

@@ -4,6 +4,10 @@
 //   workload throughput BYTES   a valid program of exactly BYTES bytes whose
 //                               tokens are separated by whitespace runs of 1
 //                               to 4000 bytes
+//   workload long-gaps BYTES    the same, with runs of about 2 to 14 KiB
+//                               (most reads end inside a run, and many runs
+//                               outlast a read) and no name declared twice,
+//                               so that located reports find nothing to say
 //   workload whitespace BYTES   a valid program holding one whitespace run of
 //                               BYTES bytes
 //   workload digits BYTES       a valid program assigning a number of BYTES
@@ -25,6 +29,9 @@
 namespace {
 
 constexpr int64_t kMaxGap = 4000;
+// Long gaps: about one per read of 8 KiB, from 2 to 14 KiB.
+constexpr int64_t kLongGapMean = 8192;
+constexpr int64_t kMaxLongGap = 14336;
 constexpr int kFunctions = 100;
 constexpr int kListLength = 100;
 constexpr int kDistinctParams = 50;
@@ -69,23 +76,35 @@ std::string numbered(char prefix, int n) {
   return name;
 }
 
-void add_list(std::vector<std::string>& tokens, char prefix, int distinct) {
-  for (int i = 0; i < kListLength; ++i) {
+void add_list(std::vector<std::string>& tokens, char prefix, int length, int distinct) {
+  for (int i = 0; i < length; ++i) {
     if (i > 0) tokens.push_back(",");
     tokens.push_back(numbered(prefix, i % distinct));
   }
 }
 
-// Functions with 100 parameters, 100 variables, one assignment of a number
-// and its output: four text records per function.
-std::vector<std::string> throughput_tokens(int functions) {
+// Lists of names for a function's parameters and variables.
+struct Lists {
+  int length;
+  int distinct_params;
+  int distinct_vars;
+};
+// Full lists, which repeat names: with located reports on, every repeat is
+// a warning.
+constexpr Lists kFullLists = {kListLength, kDistinctParams, kDistinctVars};
+// As long as distinct names allow, so that nothing is reported.
+constexpr Lists kDistinctLists = {kDistinctVars, kDistinctVars, kDistinctVars};
+
+// Functions with lists of parameters and variables, one assignment of a
+// number and its output: four text records per function.
+std::vector<std::string> program_tokens(int functions, Lists lists) {
   std::vector<std::string> tokens = {"main", "function", "=", "f0", ";"};
   for (int f = 0; f < functions; ++f) {
     for (const char* t : {"function", "", "(", "input"}) tokens.push_back(t);
     tokens[tokens.size() - 3] = numbered('f', f);
-    add_list(tokens, 'p', kDistinctParams);
+    add_list(tokens, 'p', lists.length, lists.distinct_params);
     for (const char* t : {")", "begin", "var"}) tokens.push_back(t);
-    add_list(tokens, 'v', kDistinctVars);
+    add_list(tokens, 'v', lists.length, lists.distinct_vars);
     for (const char* t : {";", "v0", "=", "", ";", "output", "v0", ";", "end"}) tokens.push_back(t);
     tokens[tokens.size() - 6] = std::to_string(f + 1);
   }
@@ -98,34 +117,34 @@ int64_t byte_count(const std::vector<std::string>& tokens) {
   return bytes;
 }
 
-// As few functions as the gaps allow, since every full list is 10 KB of the
-// function table that the run touches. Gap i comes before token i and one
-// more follows the last token; lengths vary around the mean and are then
-// evened out to the exact total.
-int throughput(int64_t total) {
+// As few functions as a mean gap of at most `max_mean` allows, since every
+// full list is 10 KB of the function table that the run touches. Gap i comes
+// before token i and one more follows the last token; lengths vary around the
+// mean, up to `max_gap`, and are then evened out to the exact total.
+int program(int64_t total, Lists lists, int64_t max_mean, int64_t max_gap) {
   std::vector<std::string> tokens;
   int64_t token_bytes = 0, gaps = 0, blank = 0;
   for (int functions = 1; functions <= kFunctions; ++functions) {
-    tokens = throughput_tokens(functions);
+    tokens = program_tokens(functions, lists);
     token_bytes = byte_count(tokens);
     gaps = static_cast<int64_t>(tokens.size()) + 1;
     blank = total - token_bytes;
-    if (blank <= gaps * kMaxGap) break;
+    if (blank <= gaps * max_mean) break;
   }
-  if (blank < gaps || blank > gaps * kMaxGap) {
-    std::fprintf(stderr, "workload: throughput needs %lld to %lld bytes\n",
+  if (blank < gaps || blank > gaps * max_mean) {
+    std::fprintf(stderr, "workload: this shape needs %lld to %lld bytes\n",
                  static_cast<long long>(token_bytes + gaps),
-                 static_cast<long long>(token_bytes + gaps * kMaxGap));
+                 static_cast<long long>(token_bytes + gaps * max_mean));
     return 1;
   }
   Random random;
   int64_t mean = blank / gaps;
-  int64_t spread = std::min(mean - 1, kMaxGap - mean);
+  int64_t spread = std::min(mean - 1, max_gap - mean);
   std::vector<int64_t> length(static_cast<size_t>(gaps));
   int64_t sum = 0;
   for (auto& g : length) sum += g = mean + random.between(-spread, spread);
   for (size_t i = 0; sum != blank; i = (i + 1) % length.size()) {
-    int64_t step = sum < blank ? std::min(blank - sum, kMaxGap - length[i])
+    int64_t step = sum < blank ? std::min(blank - sum, max_gap - length[i])
                                : -std::min(sum - blank, length[i] - 1);
     length[i] += step;
     sum += step;
@@ -174,12 +193,14 @@ int statements(int64_t count) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: workload throughput|whitespace|digits|nested|statements N\n");
+    std::fprintf(stderr,
+                 "usage: workload throughput|long-gaps|whitespace|digits|nested|statements N\n");
     return 2;
   }
   int64_t n = std::strtoll(argv[2], nullptr, 10);
   std::string kind = argv[1];
-  if (kind == "throughput") return throughput(n);
+  if (kind == "throughput") return program(n, kFullLists, kMaxGap, kMaxGap);
+  if (kind == "long-gaps") return program(n, kDistinctLists, kLongGapMean, kMaxLongGap);
   if (kind == "whitespace") return one_long_match(false, n);
   if (kind == "digits") return one_long_match(true, n);
   if (kind == "nested") return nested(n);

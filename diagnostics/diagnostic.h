@@ -20,15 +20,17 @@ namespace vostrel {
 
 // Where a token or a construct stands in the source. Lines and columns count
 // from 1; a column counts bytes, so a tab is one column, as editors that jump
-// to FILE:LINE:COLUMN expect. Plain data without initialisers, so that the
-// parse engine's stacks of spans cost nothing until they are written.
+// to FILE:LINE:COLUMN expect. Both are 64-bit: a source streamed through a
+// pipe may hold more than 2^31 lines, or a line longer than 2^31 bytes.
+// Plain data without initialisers, so that the parse engine's stacks of
+// spans cost nothing until they are written.
 struct SourceSpan {
   int64_t offset;      // of the first byte, from the start of the source
   int64_t end_offset;  // of the byte after the last one
-  int32_t line;        // of the first byte
-  int32_t column;      // of the first byte
-  int32_t end_line;    // of the byte after the last one
-  int32_t end_column;  // of the byte after the last one; equal to column when empty
+  int64_t line;        // of the first byte
+  int64_t column;      // of the first byte
+  int64_t end_line;    // of the byte after the last one
+  int64_t end_column;  // of the byte after the last one; equal to column when empty
 };
 
 // A runtime error is what a translated program run inside the library

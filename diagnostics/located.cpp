@@ -5,7 +5,10 @@
 #include "diagnostics/located.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
+
+#include "diagnostics/escape.h"
 
 namespace vostrel {
 
@@ -45,24 +48,45 @@ void add_head(std::string& out, const LocatedStyle& channel, Severity severity,
               const SourceSpan& where, std::string_view message) {
   Colors c = colors_for(channel.color, severity);
   char place[64];
-  std::snprintf(place, sizeof place, ":%d:%d:", where.line, where.column);
-  out.append(c.locus).append(channel.file_name).append(place).append(c.reset);
+  std::snprintf(place, sizeof place, ":%" PRId64 ":%" PRId64 ":", where.line, where.column);
+  out.append(c.locus);
+  append_escaped(out, channel.file_name);
+  out.append(place).append(c.reset);
   out.append(" ").append(c.severity).append(severity_name(severity)).append(":");
-  out.append(c.reset).append(" ").append(message).append("\n");
+  out.append(c.reset).append(" ");
+  append_escaped(out, message);
+  out.append("\n");
 }
 
-// The source line, then '^' under the first byte of the span and '~' under
-// the rest of it on that line.
+// How wide bytes [from, to) of the line are once escaped; past its end a
+// byte is one column.
+size_t width_of(const std::string& line, size_t from, size_t to) {
+  size_t width = 0;
+  for (size_t k = from; k < to; ++k)
+    width += k < line.size() ? escaped_width(static_cast<unsigned char>(line[k])) : 1;
+  return width;
+}
+
+// The source line, escaped, then '^' under the first byte of the span and
+// '~' under the rest of it on that line. An escaped byte is four characters
+// wide, so the caret line pads for it by its escaped width.
 void add_quote(std::string& out, const LocatedStyle& channel, const SourceSpan& where,
                const std::string& line) {
-  out.append(line).append("\n");
+  append_escaped(out, line);
+  out.append("\n");
   auto before = static_cast<size_t>(where.column - 1);
-  for (size_t k = 0; k < before; ++k) out += k < line.size() && line[k] == '\t' ? '\t' : ' ';
+  for (size_t k = 0; k < before; ++k) {
+    if (k < line.size() && line[k] == '\t')
+      out += '\t';
+    else
+      out.append(width_of(line, k, k + 1), ' ');
+  }
   size_t end = where.end_line == where.line ? static_cast<size_t>(where.end_column - 1)
                                             : std::max(line.size(), before + 1);
+  size_t marked = width_of(line, before, std::max(end, before + 1));
   Colors c = colors_for(channel.color, Severity::note);
   out.append(c.caret).append("^");
-  if (end > before + 1) out.append(end - before - 1, '~');
+  out.append(marked - 1, '~');
   out.append(c.reset).append("\n");
 }
 

@@ -1,8 +1,8 @@
 // Where a token or a construct stands in the source. Lines and columns count
 // from 1; a column counts bytes, so a tab is one column, as editors that jump
-// to FILE:LINE:COLUMN expect. The scanner gives every token its span; the
-// parse engine gives every symbol the span from the first byte of its first
-// token to the end of its last one.
+// to FILE:LINE:COLUMN expect; both are 64-bit (diagnostic.h). The scanner
+// gives every token its span; the parse engine gives every symbol the span
+// from the first byte of its first token to the end of its last one.
 #pragma once
 
 #include "diagnostics/diagnostic.h"

@@ -2,15 +2,14 @@
 // builds nothing.
 #include "driver/automaton_texts.h"
 
-#include <cstdio>
-
+#include "driver/standard_streams.h"
 #include "parser/automaton_views.h"
 
 namespace {
 
 template <size_t kSize>
 void print_text(const char (&text)[kSize]) {
-  std::fwrite(text, 1, kSize - 1, stdout);
+  write_standard_output(std::string_view(text, kSize - 1));
 }
 
 }  // namespace
@@ -29,6 +28,7 @@ void print_automaton_text(Request request) {
     case Request::translate:
     case Request::help:
     case Request::version:
+    case Request::format:
       break;
   }
 }

@@ -36,6 +36,13 @@ vostrel::Options translation_options(const Options& options) {
   o.line_directives = options.line_directives;
   o.run = options.run;
   o.arguments.assign(options.run_arguments, options.run_arguments + options.run_argument_count);
+  // A document stands alone on standard error: no located text beside it,
+  // and every diagnostic in it.
+  if (options.diagnostics_format != DiagnosticsFormat::text) {
+    o.locations = false;
+    o.color = false;
+    o.all_diagnostics = true;
+  }
   return o;
 }
 

@@ -15,6 +15,8 @@
 
 #include "diagnostics/exit_status.h"
 #include "driver/automaton_texts.h"
+#include "driver/diagnostics_document.h"
+#include "driver/format_run.h"
 #include "driver/located_setup.h"
 #include "driver/options.h"
 #include "driver/output_file.h"
@@ -25,6 +27,7 @@
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   const Options options = parse_options(argc, argv);
+  if (options.request == Request::format) return run_format(options);
   if (options.request != Request::translate) {
     if (options.request == Request::help) print_help();
     if (options.request == Request::version) print_version();
@@ -34,9 +37,12 @@ int main(int argc, char** argv) {
   }
   vostrel::Options translation = translation_options(options);
   translation.comments_to = stdout;
-  translation.errors_to = stderr;
+  // A document of the diagnostics is written once they are all known.
+  const bool document = options.diagnostics_format != DiagnosticsFormat::text;
+  translation.errors_to = document ? nullptr : stderr;
   std::FILE* source = open_source(options.source);
   const vostrel::Result result = vostrel::translate(source, translation, source_name(options));
+  write_diagnostics_document(options, result);
   if (result.translation_status == kExitFatal) return kExitFatal;
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "diagnostics/escape.h"
 #include "diagnostics/fatal.h"
 
 namespace {
@@ -24,6 +25,8 @@ enum LongOnly {
   graph_option,
   run_option,
   line_directives_option,
+  format_option,
+  diagnostics_format_option,
 };
 
 struct OptionEntry {
@@ -41,6 +44,8 @@ constexpr OptionEntry kOptions[] = {
     {"locations", locations_option, "WHEN",
      "report diagnostics on standard error at FILE:LINE:COLUMN too", true},
     {"color", color_option, "WHEN", "colour those reports", true},
+    {"diagnostics-format", diagnostics_format_option, "FORMAT",
+     "their form: text, or one json or sarif document"},
     {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
@@ -48,6 +53,8 @@ constexpr OptionEntry kOptions[] = {
     {"line-directives", line_directives_option, nullptr,
      "write #line lines so compilers and debuggers point at SOURCE"},
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
+    {"format", format_option, nullptr,
+     "print SOURCE in the canonical layout instead of translating it"},
     {"help", 'h', nullptr, "display this help and exit"},
     {"version", 'V', nullptr, "output version information and exit"},
 };
@@ -79,6 +86,9 @@ constexpr const char* kHelpClosing =
     "stopped early, or C would reject the translation), 3 after a runtime error\n"
     "(a variable read before it is set, an int overflow, calls nested deeper\n"
     "than 100000).\n"
+    "\n"
+    "--format prints SOURCE in the layout of the examples on standard output and\n"
+    "writes no C program; a SOURCE that does not parse is reported, not printed.\n"
     "\n"
     "Exit status:\n"
     "  0  the parse reached the end of SOURCE; repaired problems are warnings\n"
@@ -135,16 +145,16 @@ GetoptTables getopt_tables() {
 // they would name the program by however it was invoked.
 [[noreturn]] void missing_argument(const char* word) {
   if (std::strncmp(word, "--", 2) == 0)
-    usage_error(std::string("option '") + word + "' requires an argument");
-  usage_error(std::string("option requires an argument -- '") + char(optopt) + "'");
+    usage_error("option '" + escaped(word) + "' requires an argument");
+  usage_error("option requires an argument -- '" + escaped(std::string(1, char(optopt))) + "'");
 }
 
 [[noreturn]] void bad_option(const char* word) {
-  if (optopt == 0) usage_error(std::string("unrecognized option '") + word + "'");
+  if (optopt == 0) usage_error("unrecognized option '" + escaped(word) + "'");
   const OptionEntry* entry = find_option(optopt);
   if (entry != nullptr)
     usage_error(std::string("option '--") + entry->name + "' doesn't allow an argument");
-  usage_error(std::string("invalid option -- '") + char(optopt) + "'");
+  usage_error("invalid option -- '" + escaped(std::string(1, char(optopt))) + "'");
 }
 
 // auto, always or never; "--locations" alone means always, as "--color"
@@ -155,8 +165,18 @@ When when_of(const char* option_name, const char* argument) {
   if (value == "auto") return When::automatic;
   if (value == "always") return When::always;
   if (value == "never") return When::never;
-  usage_error("invalid argument '" + value + "' for '--" + option_name +
+  usage_error("invalid argument '" + escaped(value) + "' for '--" + option_name +
               "'\nValid arguments are: 'auto', 'always', 'never'");
+}
+
+// text is the located form; json and sarif replace it with one document.
+DiagnosticsFormat format_of(const char* argument) {
+  const std::string value = argument;
+  if (value == "text") return DiagnosticsFormat::text;
+  if (value == "json") return DiagnosticsFormat::json;
+  if (value == "sarif") return DiagnosticsFormat::sarif;
+  usage_error("invalid argument '" + value +
+              "' for '--diagnostics-format'\nValid arguments are: 'text', 'json', 'sarif'");
 }
 
 // The three kinds of --graph: the parse tree goes with a translation, the
@@ -169,7 +189,7 @@ void apply_graph(Options& options, const char* kind) {
   else if (std::strcmp(kind, "parser") == 0)
     options.request = Request::parser_graph;
   else
-    usage_error(std::string("invalid argument '") + kind +
+    usage_error("invalid argument '" + escaped(kind) +
                 "' for '--graph'\nValid arguments are: 'scanner', 'parser', 'tree'");
 }
 
@@ -180,6 +200,9 @@ void apply(Options& options, int id) {
       break;
     case color_option:
       options.color = when_of("color", optarg);
+      break;
+    case diagnostics_format_option:
+      options.diagnostics_format = format_of(optarg);
       break;
     case strict_option:
       options.strict = true;
@@ -205,6 +228,9 @@ void apply(Options& options, int id) {
       break;
     case report_option:
       options.request = Request::report;
+      break;
+    case format_option:
+      options.format = true;
       break;
     case 'h':
       options.request = Request::help;
@@ -266,6 +292,8 @@ Options parse_options(int argc, char** argv) {
     options = read_options(argc, argv, false);
   if (options.request != Request::translate) return options;
   if (optind < argc) options.source = argv[optind];
+  // Unlike the texts about vostrel, --format reads its source.
+  if (options.format) options.request = Request::format;
   if (options.run) {
     if (optind + 1 < argc) {
       options.run_arguments = argv + optind + 1;
@@ -273,6 +301,6 @@ Options parse_options(int argc, char** argv) {
     }
     return options;
   }
-  if (optind + 1 < argc) usage_error(std::string("extra operand '") + argv[optind + 1] + "'");
+  if (optind + 1 < argc) usage_error("extra operand '" + escaped(argv[optind + 1]) + "'");
   return options;
 }

@@ -3,10 +3,13 @@
 // the options, a lone `-` names standard input).
 #pragma once
 
+#include "driver/diagnostic_formats.h"
+
 // What the run is for: a translation, or one of the texts about vostrel:
 // the usage, the version, the report of its automata (--report) or a graph
-// of one of them (--graph=scanner, --graph=parser).
-enum class Request { translate, help, version, report, scanner_graph, parser_graph };
+// of one of them (--graph=scanner, --graph=parser); or the source in its
+// canonical layout (--format).
+enum class Request { translate, help, version, report, scanner_graph, parser_graph, format };
 
 // When a terminal-dependent feature is on: `automatic` means when standard
 // error is a terminal.
@@ -19,12 +22,15 @@ struct Options {
   bool standard_c = false;           // write main in standard C
   When locations = When::automatic;  // the located diagnostics on standard error
   When color = When::automatic;      // their colours
-  bool strict = false;               // a repair fails the run too
-  bool trace = false;                // each step of the parse on standard error
-  bool tree_graph = false;           // the parse tree, as a graph, on standard output
-  bool output_named = false;         // -o was given
-  bool run = false;                  // run the translated program
-  char** run_arguments = nullptr;    // with --run: the operands after SOURCE
+  // Their form: text, or one JSON or SARIF document in place of the text.
+  DiagnosticsFormat diagnostics_format = DiagnosticsFormat::text;
+  bool strict = false;             // a repair fails the run too
+  bool trace = false;              // each step of the parse on standard error
+  bool tree_graph = false;         // the parse tree, as a graph, on standard output
+  bool format = false;             // --format: lay the source out, translate nothing
+  bool output_named = false;       // -o was given
+  bool run = false;                // run the translated program
+  char** run_arguments = nullptr;  // with --run: the operands after SOURCE
   int run_argument_count = 0;
   bool line_directives = false;  // #line lines in the C program
 };

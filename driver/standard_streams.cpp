@@ -18,10 +18,26 @@ void open_closed_standard_descriptors() {
   }
 }
 
+namespace {
+
+[[noreturn]] void lost_standard_output(int error) {
+  fatal_exit(kExitOutputFailure, "vostrel: write error on standard output: %s\n",
+             std::strerror(error != 0 ? error : EIO));
+}
+
+}  // namespace
+
 void check_standard_output() {
   errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
-  const int error = errno != 0 ? errno : EIO;
-  fatal_exit(kExitOutputFailure, "vostrel: write error on standard output: %s\n",
-             std::strerror(error));
+  lost_standard_output(errno);
+}
+
+// A block larger than the stream's buffer goes to the descriptor at once,
+// and a flush afterwards finds nothing to retry: only this write can tell
+// why it failed.
+void write_standard_output(std::string_view bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+    lost_standard_output(errno);
 }

@@ -1,17 +1,18 @@
 // Stepping over runs of bytes that leave the scanner's automaton where it
-// is, 16 bytes at a time. Two kinds of run qualify: the whitespace between
-// tokens, which is a whole dropped match by itself, and the bytes on which a
-// state loops back into itself (the letters of a long identifier, the digits
-// of a long number). Everything here is read off the automaton's own tables
-// when the program is compiled, so a skip ends exactly where the automaton
-// would leave the state, and a NUL, which ends every match, ends every run.
+// is, a block of bytes at a time. Two kinds of run qualify: the whitespace
+// between tokens, which is a whole dropped match by itself, and the bytes on
+// which a state loops back into itself (the letters of a long identifier, the
+// digits of a long number). Everything here is read off the automaton's own
+// tables when the program is compiled, so a skip ends exactly where the
+// automaton would leave the state, and a NUL, which ends every match, ends
+// every run. The newlines of a whitespace run are counted by the same pass
+// that steps over it, so the lines cost no second reading of the source.
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "scanner/block_width.h"
 #include "scanner/token_rules.h"
 
 namespace block_skip {
@@ -61,7 +62,7 @@ inline bool in_run(uint64_t classes, unsigned char byte) {
 }
 
 // The bytes a state loops on, as up to four ranges [low, low + span], so that
-// a run of them can be tested 16 bytes at a time (none when there are more).
+// a run of them can be tested a block at a time (none when there are more).
 // They are read off the automaton's own tables, so a skip ends exactly where
 // the automaton would leave the state.
 struct LoopRanges {
@@ -101,43 +102,59 @@ static_assert([] {
   return true;
 }());
 
-using Block = unsigned char __attribute__((vector_size(16)));
+// The bytes a state loops on as lookups by nibbles, for testing 32 bytes at
+// once with a shuffle or two. Where no two of them share a low nibble (the
+// whitespace, the digits), `member` gives for each low nibble the one byte it
+// could be, or 0x80, which no byte it is compared with can be. Otherwise a
+// byte b below 128 is in the set when low[b & 15] & high[b >> 4] is not 0
+// (high holds one bit per high nibble, none from 8 up: no state loops on
+// bytes from 128 up).
+struct NibbleSet {
+  bool one_per_low_nibble = true;
+  uint8_t member[16] = {};
+  uint8_t low[16] = {};
+  uint8_t high[16] = {};
+};
 
-// Steps over whole 16-byte blocks of the ranges, reading nothing at or past
-// `end`; returns the first byte outside the ranges, or where fewer than 16
-// bytes remain, which the caller's byte loop finishes.
-template <int N>
-const unsigned char* skip_blocks(const LoopRanges& r, const unsigned char* p,
-                                 const unsigned char* end) {
-  static_assert(std::endian::native == std::endian::little);
-  while (end - p >= 16) {
-    Block bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    auto inside = (bytes - r.low[0]) <= r.span[0];
-    for (int i = 1; i < N; ++i) inside |= (bytes - r.low[i]) <= r.span[i];
-    uint64_t half[2];
-    std::memcpy(half, &inside, sizeof half);
-    if ((half[0] & half[1]) != ~uint64_t{0})
-      return p + (~half[0] ? std::countr_zero(~half[0]) : 64 + std::countr_zero(~half[1])) / 8;
-    p += 16;
+inline constexpr auto kNibbleSets = [] {
+  std::array<NibbleSet, kMaxStates> all{};
+  for (int s = 0; s < kAutomaton.state_count; ++s) {
+    NibbleSet& set = all[s];
+    uint64_t loops = kAutomaton.loop_classes[s];
+    for (int n = 0; n < 16; ++n) set.member[n] = 0x80;
+    for (int h = 0; h < 8; ++h) set.high[h] = static_cast<uint8_t>(1 << h);
+    for (int b = 0; b < 128; ++b) {
+      if (!((loops >> kAutomaton.byte_class[b]) & 1)) continue;
+      if (set.member[b & 15] != 0x80) set.one_per_low_nibble = false;
+      set.member[b & 15] = static_cast<uint8_t>(b);
+      set.low[b & 15] |= static_cast<uint8_t>(1 << (b >> 4));
+    }
   }
-  return p;
-}
+  return all;
+}();
+static_assert(kNibbleSets[kWhitespaceRun.state].one_per_low_nibble);
+// Both the nibble lookup and the eight-byte words of the portable skip take
+// the loops to be bytes below 128.
+static_assert([] {
+  for (int s = 0; s < kAutomaton.state_count; ++s)
+    for (int b = 128; b < 256; ++b)
+      if ((kAutomaton.loop_classes[s] >> kAutomaton.byte_class[b]) & 1) return false;
+  return true;
+}());
 
-inline const unsigned char* skip_run(int state, const unsigned char* p, const unsigned char* end) {
-  const LoopRanges& r = kLoopRanges[state];
-  switch (r.count) {
-    case 1:
-      return skip_blocks<1>(r, p, end);
-    case 2:
-      return skip_blocks<2>(r, p, end);
-    case 3:
-      return skip_blocks<3>(r, p, end);
-    case 4:
-      return skip_blocks<4>(r, p, end);
-    default:
-      return p;
-  }
-}
+// The newlines in the bytes a skip stepped over: how many, and the last.
+struct SkippedNewlines {
+  int64_t count = 0;
+  const unsigned char* last = nullptr;  // null when there are none
+};
+
+// Steps over the bytes on which `state` loops, from `p`, reading nothing at or
+// past `end`; returns the first byte it does not loop on, or `end`.
+const unsigned char* skip_run(BlockWidth width, int state, const unsigned char* p,
+                              const unsigned char* end);
+
+// The same for the whitespace run, counting its newlines in the same pass.
+const unsigned char* skip_whitespace(BlockWidth width, const unsigned char* p,
+                                     const unsigned char* end, SkippedNewlines& newlines);
 
 }  // namespace block_skip

@@ -25,9 +25,12 @@ using block_skip::in_run;
 using block_skip::kAutomaton;
 using block_skip::kWhitespaceRun;
 using block_skip::skip_run;
+using block_skip::skip_whitespace;
+using block_skip::SkippedNewlines;
 using vostrel::DiagnosticKind;
 
 constexpr int kEndOfInput = 0;  // what next_match returns instead of a rule
+constexpr int kShortRun = 8;
 constexpr const char* kNoActionFound = "fatal flex scanner internal error--no action found";
 constexpr const char* kIdentifierTooLong =
     "translation limit exceeded: identifier longer than 107 bytes";
@@ -53,6 +56,7 @@ void Scanner::release() {
   kept.in = in;
   kept.source_text = source_text;
   kept.source_size = source_size;
+  kept.block_width = block_width;
   *this = std::move(kept);
 }
 
@@ -84,10 +88,11 @@ int Scanner::lex() {
     return fail(DiagnosticKind::out_of_memory, "out of dynamic memory in yy_create_buffer()");
   for (;;) {
     current_buffer->storage[scan_position] = held_byte;
-    step_over_whitespace();
+    int32_t position = scan_position;
+    int state = step_over_whitespace(position);
     match_start = scan_position;
     last_accept_state = kDeadState;
-    int rule = next_match(kStartState, scan_position);
+    int rule = next_match(state, position);
     if (stopped) return kEndOfInput;
     if (rule == kEndOfInput) {
       location = lines.end_span(current_buffer->storage, scan_position);
@@ -121,15 +126,28 @@ int Scanner::lex() {
 }
 
 // The whitespace before a token, when it ends inside the data, is a match of
-// its own that would only be dropped: step over it in one go. A run that ends
-// at a NUL is left to the matcher, which knows whether the data ends there.
-void Scanner::step_over_whitespace() {
+// its own that would only be dropped: step over it in one go, counting its
+// lines on the way. A run that ends at a NUL is left to the matcher, which
+// knows whether the data ends there; it carries on from the NUL, in the state
+// the run has reached. Returns the state to match from and sets `position`.
+int Scanner::step_over_whitespace(int32_t& position) {
   const auto* storage = reinterpret_cast<const unsigned char*>(current_buffer->storage);
   const unsigned char* p = storage + scan_position;
-  if (!in_run(kWhitespaceRun.classes, *p)) return;
-  p = skip_run(kWhitespaceRun.state, p, storage + current_buffer->length);
-  while (in_run(kWhitespaceRun.classes, *p)) ++p;
-  if (*p != 0) scan_position = static_cast<int32_t>(p - storage);
+  if (!in_run(kWhitespaceRun.classes, *p)) return kStartState;
+  // Most runs between tokens are a blank or a line's indentation: a few bytes
+  // one at a time cost less than a call; longer runs go to the block skip.
+  SkippedNewlines newlines;
+  const unsigned char* end = p;
+  for (; end - p < kShortRun && in_run(kWhitespaceRun.classes, *end); ++end)
+    if (*end == '\n') ++newlines.count, newlines.last = end;
+  if (end - p == kShortRun)
+    end = skip_whitespace(block_width, end, storage + current_buffer->length, newlines);
+  position = static_cast<int32_t>(end - storage);
+  lines.skipped(current_buffer->storage, scan_position, position, newlines.count,
+                reinterpret_cast<const char*>(newlines.last));
+  if (*end == 0) return kWhitespaceRun.state;
+  scan_position = position;
+  return kStartState;
 }
 
 // Matches from match_start, beginning in `state` at `position`, through NUL
@@ -194,9 +212,7 @@ int Scanner::run_automaton(int state, int32_t& position, int& pending_state) {
     if (kind != StateKind::looping) break;
     // A run of bytes that loop back into the state changes nothing but the
     // position: the state, and so what it accepts, stays the same.
-    uint64_t loops = kAutomaton.loop_classes[state];
-    p = skip_run(state, p, storage + current_buffer->length);
-    while ((loops >> kAutomaton.byte_class[*p]) & 1) ++p;
+    p = skip_loop(state, p);
   }
   if (accepted_at) {
     last_accept_state = accepted;
@@ -205,6 +221,20 @@ int Scanner::run_automaton(int state, int32_t& position, int& pending_state) {
   position = static_cast<int32_t>(p - storage);
   pending_state = previous;
   return state;
+}
+
+// Steps over the bytes on which `state` loops, from `p`; the lines of a
+// whitespace run are counted on the way.
+const unsigned char* Scanner::skip_loop(int state, const unsigned char* p) {
+  const auto* storage = reinterpret_cast<const unsigned char*>(current_buffer->storage);
+  const unsigned char* end = storage + current_buffer->length;
+  if (state != kWhitespaceRun.state) return skip_run(block_width, state, p, end);
+  SkippedNewlines newlines;
+  const unsigned char* stop = skip_whitespace(block_width, p, end, newlines);
+  lines.skipped(current_buffer->storage, static_cast<int32_t>(p - storage),
+                static_cast<int32_t>(stop - storage), newlines.count,
+                reinterpret_cast<const char*>(newlines.last));
+  return stop;
 }
 
 // Takes the rule of the state where the match stopped, or else goes back to
@@ -269,9 +299,8 @@ Scanner::Refill Scanner::refill_buffer() {
     return Refill::end_of_input;
   }
   int32_t moved = scan_position - match_start - 1;
-  // Counted while the bytes are still in the cache: a long whitespace run
-  // would otherwise be read once more, cold, when the token after it comes.
-  lines.count_to(buffer.storage, lines.base + buffer.length);
+  // Nothing is counted here: the skips count whitespace as they step over it,
+  // and a pending token holds no newline.
   lines.retain_before_drop(buffer.storage, match_start);
   if (match_start != 0)
     std::memmove(buffer.storage, buffer.storage + match_start, static_cast<size_t>(moved));
@@ -317,10 +346,11 @@ int Scanner::byte_at(int64_t offset) const {
   return -1;
 }
 
-bool Scanner::quote_line(const SourceSpan& span, std::string& line) const {
+bool Scanner::quote_line(const SourceSpan& span, std::string& line) {
   line.clear();
   int64_t start = span.offset - (span.column - 1);
   if (byte_at(start) < 0 && start != span.offset) return false;
+  read_rest_of_line(start);
   for (int64_t at = start; at - start < kMaxRetainedText; ++at) {
     int c = byte_at(at);
     if (c < 0 || c == '\n') break;

@@ -8,6 +8,7 @@
 
 #include "diagnostics/position.h"
 #include "diagnostics/report.h"
+#include "scanner/block_width.h"
 #include "scanner/identifier_table.h"
 #include "scanner/source_lines.h"
 #include "scanner/tokens.h"
@@ -41,15 +42,17 @@ struct Scanner {
   SemanticValue value{};
   SourceSpan location = kStartOfSource;  // of the last token, or of the end of input
   SourceLines lines;
+  BlockWidth block_width = fastest_block_width();  // of the skips over runs
 
   // The next token code, 0 at end of input; sets `value` for ID and NUM.
   int lex();
   // Frees the input buffer and returns to the state before the first lex;
   // the stream and the identifier table are the caller's.
   void release();
-  // The source line that `span` starts on, without its newline, as far as
-  // the scanner still holds it; false when it holds none of it.
-  bool quote_line(const SourceSpan& span, std::string& line) const;
+  // The source line that `span` starts on, without its newline, up to
+  // kMaxRetainedText bytes; false when the scanner holds none of it. The
+  // rest of the line is read ahead when it is not read yet.
+  bool quote_line(const SourceSpan& span, std::string& line);
   // Reads `source` instead of a stream; it must outlive the scanner's use.
   void read_text(std::string_view source);
 
@@ -57,9 +60,10 @@ struct Scanner {
   int fail(vostrel::DiagnosticKind kind, const char* message);
   // The steps of lex.
   bool start_up();  // false when there is no memory for the buffer
-  void step_over_whitespace();
+  int step_over_whitespace(int32_t& position);
   int next_match(int state, int32_t position);
   int run_automaton(int state, int32_t& position, int& pending_state);
+  const unsigned char* skip_loop(int state, const unsigned char* p);
   int select(int state, int32_t position);
   void deliver(int32_t end);
   int rescan_pending();
@@ -67,4 +71,5 @@ struct Scanner {
   Refill refill_buffer();
   void restart_input();
   int byte_at(int64_t offset) const;
+  void read_rest_of_line(int64_t line_start);
 };

@@ -40,7 +40,7 @@ void SourceLines::count_to(const char* storage, int64_t to) {
   if (to <= counted_to) return;
   const char* from = storage + (counted_to - base);
   auto length = static_cast<size_t>(to - counted_to);
-  auto newlines = static_cast<int32_t>(count_newlines(from, length));
+  int64_t newlines = count_newlines(from, length);
   if (newlines > 0) {
     const auto* last = static_cast<const char*>(memrchr(from, '\n', length));
     int64_t last_start = base + (last - storage) + 1;
@@ -56,10 +56,31 @@ void SourceLines::count_to(const char* storage, int64_t to) {
   counted_to = to;
 }
 
+void SourceLines::skipped(const char* storage, int32_t from, int32_t to, int64_t newlines,
+                          const char* last_newline) {
+  int64_t start = base + from;
+  if (counted_to < start) count_to(storage, start);
+  if (counted_to != start) return count_to(storage, base + to);
+  if (newlines > 0) {
+    previous_line_start = line_start;
+    // The line before the last one starts after the newline before it: a
+    // search back from the last newline, over that one line.
+    if (newlines > 1) {
+      const char* first = storage + from;
+      const auto* second =
+          static_cast<const char*>(memrchr(first, '\n', static_cast<size_t>(last_newline - first)));
+      previous_line_start = base + (second - storage) + 1;
+    }
+    line += static_cast<int32_t>(newlines);
+    line_start = base + (last_newline - storage) + 1;
+  }
+  counted_to = base + to;
+}
+
 SourceSpan SourceLines::span(const char* storage, int32_t start, int32_t length) {
   int64_t offset = base + start;
   count_to(storage, offset);
-  auto column = static_cast<int32_t>(offset - line_start + 1);
+  int64_t column = offset - line_start + 1;
   token_line_start = line_start;
   // A token holds no newline, so its bytes need no counting.
   counted_to = offset + length;
@@ -70,10 +91,10 @@ SourceSpan SourceLines::end_span(const char* storage, int32_t end) {
   int64_t offset = base + end;
   count_to(storage, offset);
   if (line > 1 && line_start == offset) {
-    auto column = static_cast<int32_t>(offset - 1 - previous_line_start + 1);
+    int64_t column = offset - 1 - previous_line_start + 1;
     return {offset - 1, offset - 1, line - 1, column, line - 1, column};
   }
-  auto column = static_cast<int32_t>(offset - line_start + 1);
+  int64_t column = offset - line_start + 1;
   return {offset, offset, line, column, line, column};
 }
 

@@ -1,11 +1,11 @@
 // Lines and columns of the tokens, and the text of the lines they stand on.
 //
-// Lines are counted lazily: when a token is located, the newlines between
-// the last located point and the token's first byte are counted in one pass,
-// so every byte of the source is counted once, whitespace runs included,
-// without slowing the matching loop. Offsets count the bytes the scanner
-// sees (a CR dropped before an LF is not one of them), so they agree with
-// the columns.
+// Newlines stand only in whitespace, and the skips that step over whitespace
+// count them in the same pass (skipped), so the source is read once. Whatever
+// no skip counted is counted lazily, when a token is located: the newlines
+// between the last counted point and the token's first byte, in one pass.
+// Offsets count the bytes the scanner sees (a CR dropped before an LF is not
+// one of them), so they agree with the columns.
 //
 // A refill drops the text before the pending match; the part of it that
 // belongs to the current line, the one before, and the line of the last
@@ -24,7 +24,7 @@ inline constexpr int64_t kMaxRetainedText = 16384;
 struct SourceLines {
   int64_t base = 0;        // source offset of storage[0]
   int64_t counted_to = 0;  // every newline before this offset is counted
-  int32_t line = 1;        // the line of counted_to
+  int64_t line = 1;        // the line of counted_to
   int64_t line_start = 0;  // the offset where that line starts
   int64_t previous_line_start = 0;
   int64_t token_line_start = 0;  // where the line of the last token starts
@@ -33,6 +33,11 @@ struct SourceLines {
 
   // Counts the newlines in storage up to the source offset `to`.
   void count_to(const char* storage, int64_t to);
+  // A skip over storage[from, to) found `newlines` newlines in it, the last
+  // at `last_newline`. The figures are taken as they are when the lines are
+  // counted up to `from` exactly; otherwise the bytes are counted here.
+  void skipped(const char* storage, int32_t from, int32_t to, int64_t newlines,
+               const char* last_newline);
   // The span of `length` bytes at storage index `start`, which hold no
   // newline.
   SourceSpan span(const char* storage, int32_t start, int32_t length);

@@ -2,7 +2,8 @@
 # Fails when a source file includes a header from a layer above its own. The
 # layers, lowest first: diagnostics <- scanner <- translate <- parser <- the
 # public library (include/vostrel/ and library/) <- the front ends (driver/,
-# the command line; lsp/, the language server), which stand side by side and
+# the command line; lsp/, the language server; web/, the playground's module),
+# which stand side by side and
 # include nothing of each other. A folder may include its own headers and
 # those of the folders to its left. The public headers are included as
 # "vostrel/NAME.h"; vostrel/diagnostic.h is the installed copy of
@@ -13,10 +14,10 @@
 set -u
 root=${1:-$(dirname "$0")/..}
 layers=(diagnostics scanner translate parser library driver)
-front_ends=(driver lsp)
+front_ends=(driver lsp web)
 rank() {
   local i
-  [[ $1 == lsp ]] && set -- driver
+  [[ $1 == lsp || $1 == web ]] && set -- driver
   [[ $1 == include ]] && set -- library
   [[ $1 == construction ]] && set -- parser
   for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
@@ -46,6 +47,6 @@ for folder in diagnostics scanner translate parser construction library include 
         status=1
       fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^">]*\)[">].*/\1/p' "$file")
-  done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.cpp' \))
+  done < <(find "$root/$folder" -name node_modules -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print)
 done
 exit $status

@@ -146,6 +146,22 @@ void restrict_output(const fs::path& dir) {
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// The directory read-only to all; the file writable by all.
+void lock_directory_of_writable_output(const fs::path& dir) {
+  using P = fs::perms;
+  fs::permissions(dir / "output.c", P::owner_read | P::owner_write | P::group_read |
+                                        P::group_write | P::others_read | P::others_write);
+  fs::permissions(dir, P::owner_read | P::owner_exec | P::group_read | P::group_exec |
+                           P::others_read | P::others_exec);
+}
+
+// The directory open to all, so only the file refuses.
+void make_output_read_only(const fs::path& dir) {
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(dir / "output.c",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
 void link_output(const fs::path& dir) {
   fs::rename(dir / "output.c", dir / "real.c");
   fs::create_symlink("real.c", dir / "output.c");
@@ -298,6 +314,11 @@ const Case kCases[] = {
      .err = "vostrel: write error on standard output: No space left on device\n",
      .written = Output::untouched},
 
+    {.name = "report_on_a_full_device", .args = {"--report"},
+     .in_child = standard_output_on_full_device, .status = 1,
+     .err = "vostrel: write error on standard output: No space left on device\n",
+     .written = Output::untouched},
+
     // The output file: replaced whole or not at all.
     {.name = "output_in_a_missing_directory", .args = {"-o", "missing/prog.c", "input.src"},
      .output = "missing/prog.c", .status = 1, .out = kDiagnostic,
@@ -316,6 +337,14 @@ const Case kCases[] = {
     {.name = "new_file_follows_the_umask", .args = {"input.src"}, .prepare = remove_output,
      .in_child = new_files_private_to_group, .out = kDiagnostic,
      .perms = P::owner_read | P::owner_write | P::group_read},
+    // Permissions as an open for writing sees them.
+    {.name = "writable_file_in_a_read_only_directory_is_written_in_place", .args = {"input.src"},
+     .prepare = lock_directory_of_writable_output, .in_child = drop_privileges_and_check_access,
+     .out = kDiagnostic},
+    {.name = "read_only_file_is_refused", .args = {"input.src"},
+     .prepare = make_output_read_only, .in_child = drop_privileges_and_check_access,
+     .status = 1, .out = kDiagnostic,
+     .err = "vostrel: cannot write output.c: Permission denied\n", .written = Output::untouched},
     {.name = "output_to_dev_null", .args = {"-o", "/dev/null", "input.src"}, .out = kDiagnostic,
      .written = Output::untouched},
 };

@@ -15,11 +15,12 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" \
   || { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 fail=0
-for file in "$bindir/vostrel" "$mandir/man1/vostrel.1" include/vostrel/vostrel.h \
-            include/vostrel/diagnostic.h; do
+for file in "$bindir/vostrel" "$bindir/vostrel-lsp" "$mandir/man1/vostrel.1" \
+            include/vostrel/vostrel.h include/vostrel/diagnostic.h include/vostrel/format.h; do
   [[ -f $prefix/$file ]] || { echo "FAIL: $file not installed"; fail=1; }
 done
 [[ -x $prefix/$bindir/vostrel ]] || { echo "FAIL: vostrel not executable"; fail=1; }
+[[ -x $prefix/$bindir/vostrel-lsp ]] || { echo "FAIL: vostrel-lsp not executable"; fail=1; }
 
 # program arguments | expected standard output
 runs=(

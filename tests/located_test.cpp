@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scanner/input_buffer.h"
 #include "tests/robust_outcome.h"
 
 namespace {
@@ -38,6 +39,16 @@ std::string repeated(const std::string& text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
   return all;
+}
+
+// The fourth line crosses the end of the first read just after "x = y;",
+// so y is reported before the rest of its line is read.
+std::string line_across_a_read() {
+  const std::string head = kHeader + "function f ( input a )\nbegin var x;";
+  const std::string before = "x = y;";
+  return head +
+         std::string(static_cast<size_t>(kMaxReadSize) - before.size() - 1 - head.size(), ' ') +
+         "\n" + before + " x = x + 1; output x; end\n";
 }
 
 struct LocatedCase {
@@ -214,6 +225,26 @@ INSTANTIATE_TEST_SUITE_P(
      "input.src:5:7: error: translation limit exceeded: text longer than 999 bytes\n"
      "  x = a\n"
      "      ^\n", 2},
+    LocatedCase{"WholeLineAcrossARead", line_across_a_read(),
+     "input.src:4:5: warning: Undeclared ID used in expression: 'y'\n"
+     "x = y; x = x + 1; output x; end\n"
+     "    ^\n"
+     "input.src:4:5: note: 'y' declared as a variable of 'f'\n"},
+    // No byte of the source reaches the terminal as it is but printable
+    // ASCII and tabs: an escape sequence, a NUL, a carriage return.
+    LocatedCase{"TerminalEscapeSequence",
+     kHeader + "function f ( input a )\nbegin var x; x = a;\033]0;pwned\007\033[2J output x; end",
+     "input.src:3:20: error: parse error: unexpected '\\x1b'\n"
+     "begin var x; x = a;\\x1b]0;pwned\\x07\\x1b[2J output x; end\n"
+     "                   ^~~~\n", 1},
+    LocatedCase{"NulByte", kHeader + function(std::string("  x = a\0;\n", 10)),
+     "input.src:5:8: error: parse error: unexpected '\\x00'\n"
+     "  x = a\\x00;\n"
+     "       ^~~~\n", 1},
+    LocatedCase{"CarriageReturn", kHeader + function("\tx = a;\r\r\n"),
+     "input.src:5:8: error: parse error: unexpected '\\x0d'\n"
+     "\tx = a;\\x0d\n"
+     "\t      ^~~~\n", 1},
     LocatedCase{"AfterARefill", kHeader + function(std::string(9000, '\n') + "  x = y;\n"),
      "input.src:9005:7: warning: Undeclared ID used in expression: 'y'\n"
      "  x = y;\n"

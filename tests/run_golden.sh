@@ -20,7 +20,9 @@ vostrel=$1
 case_dir=$2
 # With a third argument, --located: the same run with --locations=always must
 # give the same standard output, exit status and "output.c"; standard error
-# then holds the located reports and is not compared.
+# then holds the located reports and is not compared. --json and --sarif:
+# likewise with --diagnostics-format=json or sarif; standard error is then
+# compared with expected.json or expected.sarif where the case has one.
 located=${3:-}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -30,6 +32,12 @@ src=$case_dir/input.src
 if [[ -f $case_dir/input.sh ]]; then
   bash "$case_dir/input.sh" > "$work/input.src" || { echo "input.sh failed"; exit 1; }
   src=$work/input.src
+fi
+# The documents name the source as given: beside the run, as input.src, so
+# that expected.json and expected.sarif hold no path of this machine.
+if [[ $located == --json || $located == --sarif ]]; then
+  [[ $src == "$work/input.src" ]] || cp "$src" "$work/input.src"
+  src=input.src
 fi
 if [[ -f $case_dir/setup.sh ]]; then
   bash "$case_dir/setup.sh" || { echo "setup.sh failed"; exit 1; }
@@ -47,7 +55,10 @@ if [[ -f $case_dir/args ]]; then
   args=()
   while IFS= read -r line; do args+=("${line//@SRC@/$src}"); done < "$case_dir/args"
 fi
-[[ $located == --located ]] && args=(--locations=always "${args[@]}")
+case $located in
+  --located) args=(--locations=always "${args[@]}") ;;
+  --json | --sarif) args=(--diagnostics-format="${located#--}" "${args[@]}") ;;
+esac
 stdin=/dev/null
 [[ -f $case_dir/stdin ]] && stdin=$case_dir/stdin
 
@@ -86,7 +97,14 @@ expect_file() {  # expected-file actual-file what
   fi
 }
 expect_file "$case_dir/expected.stdout" "$work/.stdout" "standard output"
-[[ $located == --located ]] || expect_file "$case_dir/expected.stderr" "$work/.stderr" "standard error"
+case $located in
+  --located) ;;
+  --json | --sarif)
+    document=$case_dir/expected.${located#--}
+    [[ -f $document ]] && expect_file "$document" "$work/.stderr" "standard error"
+    ;;
+  *) expect_file "$case_dir/expected.stderr" "$work/.stderr" "standard error" ;;
+esac
 want_status=0
 [[ -f $case_dir/expected.exit ]] && want_status=$(< "$case_dir/expected.exit")
 [[ $status == "$want_status" ]] || { echo "FAIL: exit status $status, expected $want_status"; fail=1; }

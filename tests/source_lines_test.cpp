@@ -5,13 +5,16 @@
 #include "scanner/source_lines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "scanner/input_buffer.h"
 #include "scanner/scanner.h"
 
 namespace {
@@ -32,7 +35,7 @@ struct Scan {
     std::fclose(scanner.in);
   }
 
-  std::string quote(const SourceSpan& span) const {
+  std::string quote(const SourceSpan& span) {
     std::string line;
     return scanner.quote_line(span, line) ? "'" + line + "'" : "(none)";
   }
@@ -102,10 +105,63 @@ INSTANTIATE_TEST_SUITE_P(
                    "2:8201-8202 '" + spaces(8200) + "y ;' then '" + spaces(8200) + "y ;'",
                    "2:8203-8204 '" + spaces(8200) + "y ;' then '" + spaces(8200) + "y ;'",
                    "2:8204-8204 '" + spaces(8200) + "y ;'"}},
+        // The read ends just after the ';': the rest of its line is read
+        // ahead to quote it whole.
+        PlaceCase{"LineGoesOnPastTheRead",
+                  "a" + spaces(kMaxReadSize - 3) + "b; c",
+                  {"1:1-2 'a" + spaces(kMaxReadSize - 3) + "b; c' then 'a" +
+                       spaces(kMaxReadSize - 3) + "b; c'",
+                   "1:8191-8192 'a" + spaces(kMaxReadSize - 3) + "b; c' then 'a" +
+                       spaces(kMaxReadSize - 3) + "b; c'",
+                   "1:8192-8193 'a" + spaces(kMaxReadSize - 3) + "b; c' then 'a" +
+                       spaces(kMaxReadSize - 3) + "b; c'",
+                   "1:8194-8195 'a" + spaces(kMaxReadSize - 3) + "b; c' then 'a" +
+                       spaces(kMaxReadSize - 3) + "b; c'",
+                   "1:8195-8195 'a" + spaces(kMaxReadSize - 3) + "b; c'"}},
         PlaceCase{"TokenSplitByARefill",
                   spaces(8190) + "abcdef\nz",
                   {"1:8191-8197 '" + spaces(8190) + "abcdef' then '" + spaces(8190) + "abcdef'",
                    "2:1-2 'z' then 'z'", "2:2-2 'z'"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// More lines than a 32-bit count holds, streamed through a pipe by a
+// generator: runs of newlines between numbers, each run well within the
+// buffer, so the scanner never holds more than one run.
+TEST(TokenPlaces, CountLinesPast32Bits) {
+  constexpr size_t kRun = size_t{8} << 20;
+  constexpr int kRuns = 260;  // 260 * 8 MiB newlines: past 2^31
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread generator([write_end = ends[1]] {
+    const std::string run(kRun, '\n');
+    bool open = true;
+    for (int i = 0; i <= kRuns && open; ++i) {
+      open = write(write_end, "1", 1) == 1;
+      for (size_t done = 0; i < kRuns && open && done < kRun;) {
+        const ssize_t n = write(write_end, run.data() + done, kRun - done);
+        open = n > 0;
+        done += open ? static_cast<size_t>(n) : 0;
+      }
+    }
+    close(write_end);
+  });
+  IdentifierTable table;
+  Scanner scanner;
+  scanner.identifiers = &table;
+  scanner.in = fdopen(ends[0], "r");
+  SourceSpan last{};
+  int numbers = 0;
+  while (scanner.lex() == NUM) {
+    last = scanner.location;
+    ++numbers;
+  }
+  generator.join();
+  scanner.release();
+  std::fclose(scanner.in);
+  EXPECT_EQ(numbers, kRuns + 1);
+  EXPECT_EQ(last.line, int64_t{kRuns} * int64_t{kRun} + 1);
+  EXPECT_GT(last.line, int64_t{INT32_MAX});
+  EXPECT_EQ(last.column, 1);
+}
 
 }  // namespace

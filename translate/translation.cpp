@@ -5,8 +5,10 @@
 
 namespace {
 
+// Quoting may read the rest of the line ahead into the scanner's buffer;
+// the scanner is the translation's own, never a constant.
 bool quote_scanned_line(const void* scanner, const SourceSpan& span, std::string& line) {
-  return static_cast<const Scanner*>(scanner)->quote_line(span, line);
+  return const_cast<Scanner*>(static_cast<const Scanner*>(scanner))->quote_line(span, line);
 }
 
 }  // namespace

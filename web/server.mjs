@@ -12,6 +12,7 @@ const kTypes = {
   ".wasm": "application/wasm",
   ".json": "application/json",
   ".png": "image/png",
+  ".txt": "text/plain; charset=utf-8",
 };
 
 // Resolves to { server, url } once the server listens (port 0: any free one).

@@ -40,7 +40,7 @@ const std::string* SourcePositions::line_of(const SourceSpan& where) const {
   return found == lines.end() ? nullptr : &found->second;
 }
 
-PositionRecorder::PositionRecorder(const Translation& t) : t_(t) {
+PositionRecorder::PositionRecorder(Translation& t) : t_(t) {
   positions_.file_name = t.reporter.style.file_name;
 }
 

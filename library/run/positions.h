@@ -53,8 +53,9 @@ struct SourcePositions {
 class PositionRecorder final : public ParseObserver {
  public:
   // Watches the parse of `t`: its function table as the actions fill it,
-  // and its source lines while the scanner still has them.
-  explicit PositionRecorder(const Translation& t);
+  // and its source lines while the scanner still has them (quoting one may
+  // read ahead through the scanner).
+  explicit PositionRecorder(Translation& t);
 
   void token(int code, int terminal, const SourceSpan& where) override;
   void shift(int) override {}
@@ -71,7 +72,7 @@ class PositionRecorder final : public ParseObserver {
   void grow_to(int function);
   void name_seen(const char* name, const SourceSpan& where);
 
-  const Translation& t_;
+  Translation& t_;
   SourcePositions positions_;
   std::unordered_map<const TextRecord*, Anchors> texts_;
   int32_t statements_before_ = 0;  // of the current record, before an action

@@ -1,23 +1,34 @@
 // The playground page: the source in an editor, every edit translated in a
-// worker (debounced, the newest source always winning), and beside it what
-// vostrel gives for it: output.c, the diagnostic comments as printed, the
-// exit status, the located diagnostics as marks and a list, the steps of the
-// parse, and pictures of the parse tree and the automata.
+// worker, and beside it what vostrel gives for it: output.c, the diagnostic
+// comments as printed, the exit status, the located diagnostics as marks and
+// a list, the parse step by step with its stack, and pictures of the parse
+// tree and the automata.
+//
+// Every edit of the source or the options has a number; each request to the
+// worker carries the edit it was made for, and an answer for an edit that
+// is no longer the newest is dropped, so a late answer never replaces what
+// the user is looking at.
 import { EditorState, StateEffect, StateField } from "@codemirror/state";
 import { Decoration, EditorView, drawSelection, highlightActiveLine, keymap, lineNumbers } from "@codemirror/view";
 import { defaultKeymap, history as undoHistory, historyKeymap } from "@codemirror/commands";
-import { StreamLanguage, bracketMatching, defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { StreamLanguage, bracketMatching } from "@codemirror/language";
 import { c as cMode } from "@codemirror/legacy-modes/mode/clike";
 import { setDiagnostics } from "@codemirror/lint";
 import programs from "vostrel-programs";
+import tokens from "vostrel-tokens";
 
 import { vostrelLanguage } from "./language.js";
 import { decodeSource, encodeSource } from "./link.js";
 import { Translator } from "./client.js";
 import { parseTrace } from "./trace.js";
+import { neighbourhood, readAutomaton, runSteps, treeBirths } from "./parse_view.js";
+import { theme } from "./theme.js";
 
 const kSourceName = "program.src";
-const kDebounceMs = 150;
+// A translation of an ordinary source takes a few milliseconds: the pause
+// only gathers the keys of one burst of typing.
+const kDebounceMs = 40;
+const kFirstProgram = "gcd";
 const $ = (id) => document.getElementById(id);
 
 // What the exit statuses say, as --help puts them.
@@ -55,10 +66,11 @@ const source = new EditorView({
       drawSelection(),
       highlightActiveLine(),
       bracketMatching(),
-      vostrelLanguage,
-      syntaxHighlighting(defaultHighlightStyle),
+      vostrelLanguage(tokens),
+      theme,
       keymap.of([...defaultKeymap, ...historyKeymap]),
       traceToken,
+      EditorView.contentAttributes.of({ "aria-label": "Source program" }),
       EditorView.updateListener.of((update) => {
         if (update.docChanged) sourceChanged();
       }),
@@ -73,9 +85,9 @@ const output = new EditorView({
     extensions: [
       lineNumbers(),
       StreamLanguage.define(cMode),
-      syntaxHighlighting(defaultHighlightStyle),
+      theme,
       EditorState.readOnly.of(true),
-      EditorView.editable.of(false),
+      EditorView.contentAttributes.of({ "aria-label": "output.c", tabindex: "0" }),
     ],
   }),
 });
@@ -123,11 +135,15 @@ const page = {
   tab: "output",
   graph: "tree",
   standardC: false,
+  edit: 0, // the newest edit of the source or the options
+  editAt: 0, // when it was made (performance.now())
+  shownEdit: -1, // the edit whose translation is shown
+  tracedEdit: -1, // the edit whose trace the steps come from
+  treeEdit: -1, // the edit whose parse tree page.tree is
   steps: [],
   step: 0,
   translated: null, // the newest result shown
-  pending: false, // a request is wanted once the one in flight returns
-  inFlight: false,
+  busy: false, // a request is with the worker
   timer: 0,
   graphs: {}, // source-independent pictures, by kind
   translations: 0,
@@ -137,46 +153,71 @@ function options() {
   return { standardC: page.standardC };
 }
 
-function extras() {
-  const graphs = [];
-  if (page.tab === "pictures" && (page.graph === "tree" || !page.graphs[page.graph])) graphs.push(page.graph);
-  return { trace: page.tab === "trace", graphs };
+function newEdit() {
+  page.edit += 1;
+  page.editAt = performance.now();
+  document.body.dataset.edit = String(page.edit);
 }
 
 function sourceChanged() {
+  newEdit();
   clearTimeout(page.timer);
-  page.timer = setTimeout(translateNow, kDebounceMs);
+  page.timer = setTimeout(pump, kDebounceMs);
   saveLinkSoon();
 }
 
-async function translateNow() {
-  if (page.inFlight) {
-    page.pending = true;
-    return;
-  }
-  page.inFlight = true;
-  page.pending = false;
+// What the page still lacks for the newest edit, as the next request: the
+// translation first (the marks wait for nothing else), then the trace when
+// the steps are wanted, then a picture.
+function nextRequest() {
+  const edit = page.edit;
   const text = source.state.doc.toString();
+  const base = { source: text, options: options() };
+  if (page.shownEdit !== edit) return { edit, message: { ...base, extras: {} }, apply: show };
+  // A tree too large to draw has no use for the steps either.
+  const treeWanted = page.tab === "pictures" && page.graph === "tree";
+  const treeDrawn = treeWanted && page.treeEdit === edit && page.treeNodes <= kMostTreeNodes;
+  const wantsSteps = page.tab === "trace" || (page.tab === "pictures" && page.graph !== "scanner" && (!treeWanted || treeDrawn));
+  const kinds = [];
+  if (wantsSteps && translator.support?.graph && !page.graphs.parser) kinds.push("parser");
+  if (page.tab === "pictures" && page.graph === "scanner" && !page.graphs.scanner) kinds.push("scanner");
+  if (treeWanted && page.treeEdit !== edit) kinds.push("tree");
+  const trace = wantsSteps && translator.support?.trace && page.tracedEdit !== edit;
+  if (!trace && kinds.length === 0) return null;
+  return { edit, message: { ...base, main: false, extras: { trace, graphs: kinds } }, apply: showExtras };
+}
+
+// One request at a time; what it brings is shown only if it still belongs
+// to the newest edit.
+async function pump() {
+  clearTimeout(page.timer);
+  if (page.busy || !translator.support) return;
+  page.busy = true;
   try {
-    const reply = await translator.request({ source: text, options: options(), extras: extras() });
-    if (text === source.state.doc.toString()) show(reply);
-  } catch (error) {
-    $("state").textContent = String(error.message ?? error);
+    for (let want = nextRequest(); want; want = nextRequest()) {
+      let reply;
+      try {
+        reply = await translator.request(want.message);
+      } catch (error) {
+        $("state").textContent = String(error.message ?? error);
+        break;
+      }
+      if (want.edit === page.edit) want.apply(reply, want.edit);
+    }
   } finally {
-    page.inFlight = false;
-    if (page.pending) translateNow();
+    page.busy = false;
   }
 }
 
 // ---- Showing a result ---------------------------------------------------------
 
-function show(reply) {
+function show(reply, edit) {
   const result = reply.main;
   page.translated = result;
+  page.shownEdit = edit;
   page.translations += 1;
   // Milliseconds from the start of the page's navigation.
   page.firstMs ??= performance.now();
-  document.body.dataset.translations = String(page.translations);
   $("state").textContent = `translated in ${reply.ms.toFixed(1)} ms`;
 
   replaceDoc(output, result.output ?? "");
@@ -192,12 +233,44 @@ function show(reply) {
   // A run that wrote nothing says why there.
   if (result.status === 2) $("stderr-box").open = true;
   showDiagnostics(result);
-  if (reply.trace) showTrace(reply.trace);
+  document.body.dataset.shown = String(edit);
+  document.body.dataset.translations = String(page.translations);
+  // The marks are on the screen at the next frame.
+  const editAt = page.editAt;
+  requestAnimationFrame(() => {
+    page.keyToMarksMs = performance.now() - editAt;
+    document.body.dataset.marked = String(edit);
+  });
+  if (page.translations === 1) startOffline();
+}
+
+function showExtras(reply, edit) {
   for (const [kind, r] of Object.entries(reply.graphs ?? {})) {
-    if (kind !== "tree") page.graphs[kind] = r.dot;
-    else page.tree = r.dot;
+    if (kind === "tree") {
+      page.tree = r.dot;
+      page.treeNodes = nodesOf(r.dot);
+      page.treeEdit = edit;
+    } else {
+      page.graphs[kind] = r.dot;
+      if (kind === "parser") page.automaton = r.dot ? readAutomaton(r.dot) : null;
+    }
   }
+  if (reply.trace) showTrace(reply.trace, edit);
   if (page.tab === "pictures") showGraph();
+  else if (page.tab === "trace") goToStep(page.step);
+}
+
+// The list of diagnostics speaks only when what it says changes: a summary
+// in a live region, not every entry again at each key.
+function announce(result) {
+  const counts = { error: 0, warning: 0 };
+  for (const d of result.diagnostics) counts[d.severity] = (counts[d.severity] ?? 0) + 1;
+  const first = result.diagnostics[0];
+  const text =
+    result.diagnostics.length === 0
+      ? "no diagnostics"
+      : `${counts.error} errors, ${counts.warning} warnings; first at line ${first.line}: ${first.message}`;
+  if ($("announce").textContent !== text) $("announce").textContent = text;
 }
 
 function showDiagnostics(result) {
@@ -227,27 +300,30 @@ function showDiagnostics(result) {
     item.className = d.severity;
     item.dataset.line = d.line;
     item.dataset.column = d.column;
+    const button = document.createElement("button");
+    button.type = "button";
     const where = document.createElement("span");
     where.className = "where";
     where.textContent = `${d.line}:${d.column}: `;
     const severity = document.createElement("span");
     severity.className = "severity";
     severity.textContent = `${d.severity}: `;
-    item.append(where, severity, d.message);
+    button.append(where, severity, d.message);
     if (d.note) {
       const note = document.createElement("span");
       note.className = "note";
       note.textContent = `note: ${d.note}`;
-      item.append(note);
+      button.append(note);
     }
-    item.addEventListener("click", () => moveCursor(marks[i].from, marks[i].to));
+    button.addEventListener("click", () => moveCursor(marks[i].from, marks[i].to));
+    item.append(button);
     list.append(item);
   });
   // A build without located diagnostics: the comments, without places.
   if (result.diagnostics.length === 0)
     for (const message of result.comments) {
       const item = document.createElement("li");
-      item.className = "warning";
+      item.className = "plain";
       item.textContent = message;
       list.append(item);
     }
@@ -257,14 +333,22 @@ function showDiagnostics(result) {
     none.textContent = "none";
     list.append(none);
   }
+  announce(result);
 }
 
 // ---- The trace ---------------------------------------------------------------
 
-function showTrace(trace) {
+// A new trace for the same edit (the pane opened again) keeps the step the
+// user is at; a trace of a new edit starts at the first step.
+function showTrace(trace, edit) {
+  const sameEdit = edit === page.tracedEdit;
   page.steps = parseTrace(trace.stderr, kSourceName);
+  page.tracedEdit = edit;
+  page.births = null;
+  if (!sameEdit) page.stepped = false;
   page.listed = null;
-  goToStep(0);
+  goToStep(sameEdit ? page.step : 0);
+  document.body.dataset.traced = String(edit);
 }
 
 // The list shows the steps around the current one: a deep source has tens
@@ -286,19 +370,26 @@ function listSteps(around) {
       const item = document.createElement("li");
       item.className = s.kind;
       item.textContent = s.text;
-      item.addEventListener("click", () => goToStep(from + k));
+      item.addEventListener("click", () => {
+        page.stepped = true;
+        goToStep(from + k);
+      });
       return item;
     }),
   );
+}
+
+function setPosition(text) {
+  for (const e of document.querySelectorAll(".trace-position")) e.textContent = text;
 }
 
 function goToStep(index) {
   const steps = page.steps;
   if (steps.length === 0) {
     $("trace-list").replaceChildren();
-    $("trace-position").textContent = translator.support?.trace ? "no steps" : "this build has no --trace";
-    $("trace-step").textContent = "";
-    $("trace-depth").textContent = "";
+    setPosition(translator.support?.trace ? "no steps" : "this build has no --trace");
+    for (const id of ["trace-step", "trace-depth", "parse-action", "parse-lookahead", "parse-rest"]) $(id).textContent = "";
+    $("parse-stack").replaceChildren();
     return;
   }
   page.step = Math.max(0, Math.min(index, steps.length - 1));
@@ -308,79 +399,237 @@ function goToStep(index) {
   list.querySelector(".current")?.classList.remove("current");
   const item = list.children[page.step - page.listed.from];
   item.classList.add("current");
-  item.scrollIntoView({ block: "nearest" });
-  $("trace-position").textContent = `step ${page.step + 1} of ${steps.length}`;
+  if (page.tab === "trace") item.scrollIntoView({ block: "nearest" });
+  setPosition(`step ${page.step + 1} of ${steps.length}`);
   $("trace-depth").textContent = `stack depth ${step.depth}`;
   $("trace-step").textContent = step.text + (step.note ? `\n${step.note}` : "");
+  showParseState();
   const doc = source.state.doc;
   let range = null;
   if (step.token) {
     const from = offsetAt(doc, step.token.line, step.token.column);
     range = { from, to: Math.max(from, offsetAt(doc, step.token.line, step.token.column + step.token.length)) };
   }
-  const effects = [setTraceToken.of(range && range.to > range.from ? range : null)];
-  if (range) effects.push(EditorView.scrollIntoView(range.from, { y: "nearest" }));
+  const effects = [setTraceToken.of(page.tab !== "output" && range && range.to > range.from ? range : null)];
+  if (range && page.tab !== "output") effects.push(EditorView.scrollIntoView(range.from, { y: "nearest" }));
   source.dispatch({ effects });
+  if (page.tab === "pictures") stepPicture();
+}
+
+// The stack as a textbook draws it: state over symbol, bottom first; a deep
+// stack shows its bottom and its top.
+const kStackShown = 24;
+function showParseState() {
+  const run = runSteps(page.steps, page.automaton, page.step);
+  page.topState = run.stack[run.stack.length - 1].state;
+  $("parse-action").textContent = run.action;
+  const stack = run.stack;
+  const entry = (e, i) => {
+    const item = document.createElement("li");
+    const state = document.createElement("span");
+    state.className = "state";
+    state.textContent = e.state === null ? "?" : String(e.state);
+    item.append(state, e.symbol === "" ? "⊥" : e.spelling && e.symbol === "ID" ? e.spelling : e.symbol);
+    item.title = e.spelling ? `${e.symbol} '${e.spelling}'` : e.symbol || "bottom of the stack";
+    if (i === stack.length - 1) item.className = "top";
+    return item;
+  };
+  let entries;
+  if (stack.length <= kStackShown) entries = stack.map(entry);
+  else {
+    const gap = document.createElement("li");
+    gap.className = "elided";
+    gap.textContent = `… ${stack.length - kStackShown} more …`;
+    const top = stack.length - (kStackShown - 4);
+    entries = [...stack.slice(0, 4).map(entry), gap, ...stack.slice(top).map((e, k) => entry(e, top + k))];
+  }
+  $("parse-stack").replaceChildren(...entries);
+  const t = run.lookahead;
+  $("parse-lookahead").textContent = t ? (t.spelling ? `${t.symbol} '${t.spelling}'` : t.symbol) : "none held: read when a state needs one";
+  // The rest of the input: from the lookahead, or after the last token shifted.
+  const doc = source.state.doc;
+  const tokenStep = page.steps[page.step].token;
+  let from = 0;
+  if (t) from = offsetAt(doc, t.line, t.column);
+  else if (tokenStep) from = offsetAt(doc, tokenStep.line, tokenStep.column + tokenStep.length);
+  const rest = doc.sliceString(from, Math.min(doc.length, from + 200)).replace(/\s+/g, " ").trim();
+  $("parse-rest").textContent = rest === "" ? "$end" : rest.length > 80 ? `${rest.slice(0, 80)}…` : rest;
+}
+
+function stepBy(how) {
+  page.stepped = true;
+  const last = page.steps.length - 1;
+  const to = { first: 0, back: page.step - 1, forward: page.step + 1, last }[how];
+  goToStep(to);
 }
 
 // ---- Pictures ----------------------------------------------------------------
 
+// Graphviz and the zoom are loaded when a picture is first wanted: most
+// visits never draw one.
 let viz = null;
+let picture = null;
+let pictures = null;
 const kMostTreeNodes = 1500;
+const nodesOf = (dot) => dot?.match(/^\s*n\d+ \[/gm)?.length ?? 0;
+
+function dotFor(kind) {
+  if (kind === "tree") return page.tree;
+  if (kind === "near") return page.automaton && neighbourhood(page.automaton, page.topState ?? 0, 1);
+  return page.graphs[kind];
+}
+
 async function showGraph() {
-  const dot = page.graph === "tree" ? page.tree : page.graphs[page.graph];
-  const box = $("graph");
+  const kind = page.graph;
   if (!translator.support?.graph) {
     $("graph-note").textContent = "this build has no --graph";
     return;
   }
-  if (!dot) {
+  if (kind !== "scanner" && page.steps.length > 0) showParseState();
+  const dot = dotFor(kind);
+  if (!dot || (kind === "tree" && page.treeEdit !== page.edit)) {
     $("graph-note").textContent = "waiting for the translation…";
     return;
   }
   // Graphviz lays out on this thread, in time that grows faster than the
   // tree: a larger tree would hold up the typing.
-  const nodes = dot.match(/^\s*n\d+ \[/gm)?.length ?? 0;
-  if (page.graph === "tree" && nodes > kMostTreeNodes) {
-    box.replaceChildren();
+  const nodes = kind === "tree" ? page.treeNodes : 0;
+  if (kind === "tree" && nodes > kMostTreeNodes) {
+    picture?.clear();
     $("graph-note").textContent = `the parse tree has ${nodes} nodes; pictures are drawn up to ${kMostTreeNodes}`;
     return;
   }
+  if (page.drawn?.dot === dot && picture?.svg) {
+    if (picture.unfitted) picture.fit();
+    stepPicture();
+    return;
+  }
   $("graph-note").textContent = "drawing…";
-  // Graphviz is large: it is loaded when a picture is first wanted.
   viz ??= import("@viz-js/viz").then((m) => m.instance());
+  pictures ??= import("./pictures.js").then((m) => new m.Picture($("graph")));
   const svg = (await viz).renderSVGElement(dot);
-  svg.dataset.graph = page.graph;
-  svg.classList.toggle("fit", $("graph-fit").checked);
-  box.replaceChildren(svg);
-  $("graph-note").textContent = "";
+  picture = await pictures;
+  if (kind !== page.graph || dot !== dotFor(kind)) return; // superseded while loading
+  svg.dataset.graph = kind;
+  svg.setAttribute("aria-label", $("graph-kind").selectedOptions[0].textContent);
+  const sameKind = page.drawn?.kind === kind && kind !== "near";
+  const keep = sameKind ? picture.transform() : null;
+  picture.show(svg);
+  page.drawn = { kind, dot };
+  if (kind === "tree") page.births = page.steps.length && page.tracedEdit === page.edit ? treeBirths(page.steps, dot) : null;
+  $("graph-note").textContent = kind === "near" ? `state ${page.topState ?? 0} and its neighbours` : "";
+  if (keep) picture.set(keep);
+  else picture.fit();
+  stepPicture({ moved: !keep });
+}
+
+// The picture follows the step: the tree shows the nodes built so far, the
+// automaton marks the state on top of the stack and brings it into view.
+function stepPicture({ moved = false } = {}) {
+  if (!picture?.svg || page.steps.length === 0) return;
+  const kind = page.drawn?.kind;
+  // Until the user steps, the whole tree and the whole automaton.
+  if (!page.stepped && kind !== "near") {
+    for (const g of picture.svg.querySelectorAll(".unborn, .born-now, .current")) g.classList.remove("unborn", "born-now", "current");
+    return;
+  }
+  if (kind === "tree") {
+    if (!page.births) page.births = page.tracedEdit === page.edit ? treeBirths(page.steps, page.drawn.dot) : null;
+    const births = page.births;
+    if (!births) return;
+    const born = (n) => births[n] <= page.step;
+    for (const g of picture.svg.querySelectorAll("g.node")) {
+      const n = Number(g.querySelector("title")?.textContent.slice(1));
+      g.classList.toggle("unborn", !born(n));
+      g.classList.toggle("born-now", births[n] === page.step);
+    }
+    for (const g of picture.svg.querySelectorAll("g.edge")) {
+      const m = /n(\d+)->n(\d+)/.exec(g.querySelector("title")?.textContent ?? "");
+      if (m) g.classList.toggle("unborn", !born(Number(m[2])));
+    }
+  } else if (kind === "parser" || kind === "near") {
+    if (kind === "near" && page.drawn.dot !== dotFor("near")) {
+      showGraph();
+      return;
+    }
+    const title = `s${page.topState ?? 0}`;
+    picture.svg.querySelector("g.node.current")?.classList.remove("current");
+    const node = picture.node(title);
+    node?.classList.add("current");
+    if (kind === "parser" && !moved) picture.centreOn(node);
+  }
 }
 
 // ---- Controls ----------------------------------------------------------------
 
+const tabs = [...document.querySelectorAll("[role=tab]")];
 function selectTab(name) {
   page.tab = name;
-  for (const tab of document.querySelectorAll("[role=tab]")) tab.setAttribute("aria-selected", String(tab.dataset.tab === name));
+  for (const tab of tabs) {
+    const selected = tab.dataset.tab === name;
+    tab.setAttribute("aria-selected", String(selected));
+    tab.tabIndex = selected ? 0 : -1;
+  }
   for (const panel of document.querySelectorAll(".tab")) panel.hidden = panel.id !== `tab-${name}`;
-  if (name !== "trace") source.dispatch({ effects: setTraceToken.of(null) });
-  translateNow();
+  if (name === "output" || name === "language") source.dispatch({ effects: setTraceToken.of(null) });
+  if (name === "trace") goToStep(page.step);
+  if (name === "pictures") showGraph();
+  pump();
 }
 
-for (const tab of document.querySelectorAll("[role=tab]")) tab.addEventListener("click", () => selectTab(tab.dataset.tab));
-$("trace-first").addEventListener("click", () => goToStep(0));
-$("trace-back").addEventListener("click", () => goToStep(page.step - 1));
-$("trace-forward").addEventListener("click", () => goToStep(page.step + 1));
-$("trace-last").addEventListener("click", () => goToStep(page.steps.length - 1));
+for (const tab of tabs) {
+  tab.addEventListener("click", () => selectTab(tab.dataset.tab));
+  // The tabs as one control: the arrows move between them.
+  tab.addEventListener("keydown", (e) => {
+    const move = { ArrowRight: 1, ArrowLeft: -1 }[e.key];
+    if (!move) return;
+    const next = tabs[(tabs.indexOf(tab) + move + tabs.length) % tabs.length];
+    selectTab(next.dataset.tab);
+    next.focus();
+    e.preventDefault();
+  });
+}
+for (const button of document.querySelectorAll("[data-step]"))
+  button.addEventListener("click", () => stepBy(button.dataset.step));
+
+// Left and right step the parse wherever the steps are shown, except in a
+// control that has its own use for them.
+for (const pane of [$("tab-trace"), $("tab-pictures")])
+  pane.addEventListener("keydown", (e) => {
+    if (e.target.closest("select, input, [role=tab]") || e.altKey || e.ctrlKey || e.metaKey) return;
+    const how = { ArrowLeft: "back", ArrowRight: "forward", Home: "first", End: "last" }[e.key];
+    if (how && !e.shiftKey) {
+      stepBy(how);
+      e.preventDefault();
+    }
+  });
+$("graph").addEventListener("keydown", (e) => {
+  if (!picture) return;
+  const zoomKeys = { "+": () => picture.zoomBy(1.25), "=": () => picture.zoomBy(1.25), "-": () => picture.zoomBy(0.8) };
+  const panKeys = { ArrowLeft: [40, 0], ArrowRight: [-40, 0], ArrowUp: [0, 40], ArrowDown: [0, -40] };
+  if (zoomKeys[e.key]) zoomKeys[e.key]();
+  else if (e.key === "0") picture.fit();
+  else if (e.key === "1") picture.oneToOne();
+  else if (e.shiftKey && panKeys[e.key]) picture.panBy(...panKeys[e.key]);
+  else if (e.key === "ArrowUp" || e.key === "ArrowDown") picture.panBy(...panKeys[e.key]);
+  else return;
+  e.preventDefault();
+  e.stopPropagation();
+});
+$("zoom-in").addEventListener("click", () => picture?.zoomBy(1.25));
+$("zoom-out").addEventListener("click", () => picture?.zoomBy(0.8));
+$("zoom-fit").addEventListener("click", () => picture?.fit());
+$("zoom-one").addEventListener("click", () => picture?.oneToOne());
 $("graph-kind").addEventListener("change", (e) => {
   page.graph = e.target.value;
-  if (page.graph === "tree" || !page.graphs[page.graph]) translateNow();
-  else showGraph();
+  showGraph();
+  pump();
 });
-$("graph-fit").addEventListener("change", (e) => $("graph").querySelector("svg")?.classList.toggle("fit", e.target.checked));
 $("standard-c").addEventListener("change", (e) => {
   page.standardC = e.target.checked;
+  newEdit();
   saveLinkSoon();
-  translateNow();
+  pump();
 });
 $("download").addEventListener("click", () => {
   if (page.translated?.output == null) return;
@@ -400,13 +649,18 @@ $("copy-link").addEventListener("click", async () => {
   }
 });
 
-for (const [name, text] of Object.entries(programs)) {
-  const button = document.createElement("button");
-  button.textContent = name;
-  button.dataset.program = name;
-  button.addEventListener("click", () => replaceDoc(source, text));
-  $("samples").append(button);
+for (const name of Object.keys(programs)) {
+  const option = document.createElement("option");
+  option.value = name;
+  option.textContent = name;
+  $("examples").append(option);
 }
+$("examples").addEventListener("change", (e) => {
+  const name = e.target.value;
+  if (!name) return;
+  replaceDoc(source, programs[name]);
+  e.target.value = "";
+});
 
 // ---- The address -------------------------------------------------------------
 
@@ -418,8 +672,10 @@ function saveLinkSoon() {
 
 async function saveLink() {
   clearTimeout(linkTimer);
+  const edit = page.edit;
   const hash = `#${await encodeSource(source.state.doc.toString())}${page.standardC ? "&c=standard" : ""}`;
   if (hash !== location.hash) history.replaceState(null, "", hash);
+  document.body.dataset.linked = String(edit);
 }
 
 async function loadFromAddress() {
@@ -427,13 +683,25 @@ async function loadFromAddress() {
   page.standardC = flags.includes("c=standard");
   $("standard-c").checked = page.standardC;
   const text = await decodeSource(sourcePart);
-  replaceDoc(source, text ?? programs["fennick (sample)"]);
+  replaceDoc(source, text ?? programs[kFirstProgram]);
 }
 
 window.addEventListener("hashchange", loadFromAddress);
 
-// ---- Start -------------------------------------------------------------------
+// ---- Offline -----------------------------------------------------------------
 
+// Once the page works, a service worker keeps its files, so it opens again
+// without the network. Not where there is none (a page from file:). Its
+// installation compiles the page's scripts again for its cache, so it waits
+// until the page has been idle a while rather than compete with the typing.
+const kOfflineAfterMs = 3000;
+function startOffline() {
+  if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+  const register = () => navigator.serviceWorker.register("sw.js").catch(() => {});
+  setTimeout(() => (window.requestIdleCallback ?? setTimeout)(register), kOfflineAfterMs);
+}
+
+// ---- Start -------------------------------------------------------------------
 
 // The API for scripts and the console: the same translation as the page's,
 // with the bytes too.
@@ -445,7 +713,8 @@ window.vostrel = {
   async translate(text, opts = {}) {
     await translator.ready;
     const reply = await translator.request({ source: text, options: opts, extras: {}, keepBytes: true });
-    return reply.main;
+    // ms: how long the translation took inside the worker.
+    return { ...reply.main, ms: reply.ms };
   },
   // The source in the editor, and the translation the page shows.
   get source() {
@@ -454,16 +723,20 @@ window.vostrel = {
   get shown() {
     return page.translated;
   },
-  // How long the page took from its navigation to its first translation.
+  // How long the page took from its navigation to its first translation,
+  // and from the last edit to its marks on the screen.
   get firstTranslationMs() {
     return page.firstMs;
+  },
+  get keyToMarksMs() {
+    return page.keyToMarksMs;
   },
 };
 
 translator.ready.then(
   (support) => {
     $("graph-kind").disabled = !support.graph;
-    loadFromAddress().then(translateNow);
+    loadFromAddress().then(pump);
   },
   (error) => {
     $("state").textContent = `the translator did not load: ${error.message}`;

@@ -1,13 +1,18 @@
-// The translator in JavaScript: the real vostrel program, compiled to
-// WebAssembly once, run like the command line on every translation.
+// The translator in JavaScript: the real vostrel, compiled to WebAssembly
+// once, with two ways in.
 //
-// Each run instantiates the compiled module afresh, so every translation
-// starts on the tables the program starts on, and a fatal exit (a translation
-// limit, exhausted memory) ends only that instance. The source is written
-// into the instance's in-memory file system, main is called with the
-// arguments a shell would pass, and the bytes the program writes to its
-// standard streams, the "output.c" it leaves and its exit status are the
-// result: the same bytes and status the native program gives.
+// A translation goes through the library: one instance of the module is kept,
+// and each source is handed to vostrel::translate (web/module.cpp) in its
+// memory, with no file system and no run of main. The bytes of the result
+// (the program, the comments, the located reports and the trace, the tree)
+// are the bytes the command line gives for the same options, and a fatal
+// failure (a translation limit) is a result with status 2 like any other.
+//
+// The command line itself (its --help, the automata's graphs, arguments the
+// library does not take) runs main in a fresh instance: the source is written
+// into its in-memory file system, main is called with the arguments a shell
+// would pass, and its standard streams, the "output.c" it leaves and its
+// exit status are the result.
 //
 // Runs in a Web Worker, on a page, and under node (whose tests compare it
 // with the native program).
@@ -223,14 +228,89 @@ export function extractDot(stdoutText) {
 
 // Loads the module: `factory` is the module's ES factory (createVostrel),
 // `wasm` the compiled WebAssembly.Module or the bytes of vostrel.wasm.
+// One instance of the module kept for the library's entry (web/module.cpp):
+// main never runs in it, so its runtime lives as long as the page.
+async function libraryInstance(engine) {
+  return engine.factory({
+    noInitialRun: true,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(engine.module, imports).then((i) => receive(i, engine.module));
+      return {};
+    },
+    print() {},
+    printErr() {},
+  });
+}
+
+// Translates through vostrel::translate in the kept instance: the source is
+// copied into its memory, the result's texts out of it, and both are freed.
+// The bytes are those the command line gives for the same options.
+const kFlags = { standardC: 1, locations: 2, trace: 4, tree: 8 };
+function translateInLibrary(instance, bytes, { standardC, locations, trace, tree }) {
+  const flags = (standardC ? kFlags.standardC : 0) | (locations ? kFlags.locations : 0) | (trace ? kFlags.trace : 0) | (tree ? kFlags.tree : 0);
+  const at = instance._malloc(Math.max(1, bytes.length));
+  instance.HEAPU8.set(bytes, at);
+  const result = instance._vostrel_web_translate(at, bytes.length, flags);
+  instance._free(at);
+  const text = (which) => {
+    const from = instance._vostrel_web_text(result, which);
+    return instance.HEAPU8.slice(from, from + instance._vostrel_web_length(result, which));
+  };
+  const answer = { status: instance._vostrel_web_status(result), program: text(0), comments: text(1), errors: text(2), tree: text(3) };
+  instance._vostrel_web_free(result);
+  return answer;
+}
+
 export async function createTranslator({ factory, wasm }) {
   const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
   const engine = { factory, module };
   const support = await readSupport(engine);
+  let library = null;
+  const probe = await libraryInstance(engine);
+  support.library = typeof probe._vostrel_web_translate === "function";
+  if (support.library) library = probe;
+
+  // The command line's options that the library takes: every translation
+  // of the page goes there; an automaton's graph or other arguments go to
+  // the command line in a fresh instance.
+  const viaLibrary = (options) => library !== null && !options.extraArgs && (!options.graph || options.graph === "tree");
+
+  async function translateInLibraryAsResult(bytes, options, args) {
+    const locations = options.locations ?? support.locations;
+    let answer;
+    try {
+      answer = translateInLibrary(library, bytes, { ...options, locations, tree: options.graph === "tree" });
+    } catch (error) {
+      // A trap ends that instance: the next translation gets a new one.
+      library = await libraryInstance(engine);
+      const none = new Uint8Array(0);
+      const crash = String(error?.message ?? error);
+      return { args, output: null, stdout: "", stderr: "", status: null, crash, diagnostics: [], comments: [], raw: { output: null, stdout: none, stderr: none } };
+    }
+    const stdoutBytes = new Uint8Array(answer.comments.length + answer.tree.length);
+    stdoutBytes.set(answer.comments);
+    stdoutBytes.set(answer.tree, answer.comments.length);
+    const raw = { output: answer.status === 2 ? null : answer.program, stdout: stdoutBytes, stderr: answer.errors };
+    const stdout = decoder.decode(raw.stdout);
+    const stderr = decoder.decode(raw.stderr);
+    const result = {
+      args,
+      output: raw.output === null ? null : decoder.decode(raw.output),
+      stdout,
+      stderr,
+      status: answer.status,
+      diagnostics: parseLocated(stderr),
+      comments: parseComments(stdout),
+      raw,
+    };
+    if (options.graph) result.dot = extractDot(stdout);
+    return result;
+  }
 
   async function translate(source, options = {}) {
     const bytes = typeof source === "string" ? encoder.encode(source) : source;
     const args = commandLine(options, support);
+    if (viaLibrary(options)) return translateInLibraryAsResult(bytes, options, args);
     const run = await runProgram(engine, {
       args,
       files: { [kSourceName]: bytes },

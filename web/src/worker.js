@@ -1,7 +1,8 @@
 // The Web Worker that translates, so that no source, however large or deep,
-// holds up typing. The module is compiled once when the worker starts; each
-// request then runs the program afresh (translator.js) as often as the page
-// asks: the translation, and on demand its trace and its parse tree.
+// holds up typing. The module is compiled and one instance started when the
+// worker starts; each request is then a call of the library in it
+// (translator.js): the translation, and on demand its trace and its parse
+// tree.
 import createVostrel from "vostrel-module";
 
 import { createTranslator } from "./translator.js";
@@ -25,7 +26,7 @@ ready.then(
   (error) => self.postMessage({ type: "failed", error: String(error) }),
 );
 
-// { id, source, options, extras: { trace, graphs: [...] } }
+// { id, source, options, main, extras: { trace, graphs: [...] } }
 self.onmessage = async ({ data }) => {
   try {
     self.postMessage(await answer(data));
@@ -38,7 +39,9 @@ async function answer(data) {
   const translator = await ready;
   const started = performance.now();
   const { id, source, options = {}, extras = {} } = data;
-  const main = await translator.translate(source, options);
+  // A request for the trace or a picture only (main: false) skips the
+  // translation the page already shows.
+  const main = data.main === false ? null : await translator.translate(source, options);
   const reply = { type: "result", id, main, ms: performance.now() - started };
   if (extras.trace && translator.support.trace)
     reply.trace = await translator.translate(source, { ...options, trace: true });

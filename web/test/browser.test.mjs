@@ -2,22 +2,29 @@
 // the page a person gets from `web/serve`, used as a person would use it.
 //
 // VOSTREL_PAGE names the built page (default build/web/page); the test takes
-// the README's screenshot into VOSTREL_SCREENSHOT (default
-// build/web/playground.png). Without /usr/bin/chromium it is skipped.
+// the README's screenshots into the folder VOSTREL_SCREENSHOTS (default
+// build/web): playground.png on a desktop, playground-phone.png on a phone.
+// Without /usr/bin/chromium it is skipped.
+//
+// The page numbers its edits (document.body.dataset.edit) and says which
+// edit it shows (dataset.shown), which one the steps come from
+// (dataset.traced) and which one the address holds (dataset.linked): the
+// tests wait on those states, never on time.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
+import AxeBuilder from "@axe-core/playwright";
 import { chromium } from "playwright-core";
 
 import { serve } from "../server.mjs";
-import { root, webBuild } from "./harness.mjs";
+import { root, runNative, webBuild } from "./harness.mjs";
 
 const kChromium = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const pageDir = process.env.VOSTREL_PAGE ?? path.join(webBuild, "page");
-const screenshot = process.env.VOSTREL_SCREENSHOT ?? path.join(webBuild, "playground.png");
+const screenshots = process.env.VOSTREL_SCREENSHOTS ?? webBuild;
 // Chromium as root, with no network but loopback: no sandbox, no background
 // connections, a fresh profile (playwright makes one per launch).
 const kFlags = [
@@ -33,7 +40,8 @@ const kFlags = [
 
 const haveChromium = fs.existsSync(kChromium);
 const sample = fs.readFileSync(path.join(root, "samples/fennick.src"), "utf8");
-const sampleOutput = fs.readFileSync(path.join(root, "samples/output.c"), "utf8");
+const gcd = fs.readFileSync(path.join(root, "examples/gcd.src"), "utf8");
+const gcdOutput = Buffer.from(runNative(["program.src"], { "program.src": gcd }).files["output.c"]).toString();
 
 let server;
 let url;
@@ -41,14 +49,28 @@ let browser;
 let page;
 let support;
 
-async function openPage(address) {
-  const p = await browser.newPage({ viewport: { width: 1400, height: 900 }, acceptDownloads: true });
+async function openPage(address, viewport = { width: 1400, height: 900 }) {
+  const p = await browser.newPage({ viewport, acceptDownloads: true });
   p.on("pageerror", (error) => {
     throw error;
   });
   await p.goto(address);
-  await p.waitForFunction(() => Number(document.body.dataset.translations) > 0);
+  await settled(p);
   return p;
+}
+
+// The page shows the translation of its newest edit.
+async function settled(p = page) {
+  await p.waitForFunction(() => document.body.dataset.edit && document.body.dataset.shown === document.body.dataset.edit, null, {
+    timeout: 15000,
+  });
+}
+
+// Opens a program of the examples menu (which replaces the source at once,
+// a new edit) and waits until its translation is shown.
+async function openExample(name) {
+  await page.selectOption("#examples", name);
+  await settled();
 }
 
 async function typeAt(line, column, text) {
@@ -91,15 +113,24 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     server?.close();
   });
 
-  test("the page opens on the sample and shows exactly samples/output.c", async () => {
-    assert.equal(await page.evaluate(() => window.vostrel.source), sample);
-    await waitForShown(() => document.querySelectorAll("#output .cm-line").length > 40);
+  test("the page opens on gcd, which translates cleanly, and shows the command line's output.c", async () => {
+    assert.equal(await page.evaluate(() => window.vostrel.source), gcd);
     const shown = await page.$$eval("#output .cm-line", (lines) => lines.map((l) => l.textContent).join("\n"));
-    assert.equal(shown, sampleOutput.replace(/\n$/, ""));
+    assert.equal(shown, gcdOutput.replace(/\n$/, ""));
     assert.equal(await page.textContent("#exit-status"), "exit status 0");
+    assert.equal(await page.textContent("#diagnostics"), "none");
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
     assert.equal(download.suggestedFilename(), "output.c");
-    assert.equal(fs.readFileSync(await download.path(), "utf8"), sampleOutput);
+    assert.equal(fs.readFileSync(await download.path(), "utf8"), gcdOutput);
+  });
+
+  test("the examples menu has one with mistakes to fix, each marked", async (t) => {
+    if (!support.locations) return t.skip("this build has no --locations");
+    await openExample("mistakes (to fix)");
+    const warnings = await page.locator("#diagnostics li.warning").count();
+    assert.ok(warnings >= 4, `${warnings} warnings`);
+    assert.equal(await page.locator("#editor .cm-lintRange-warning").count() > 0, true);
+    assert.match(await page.textContent("#announce"), /^0 errors, \d+ warnings; first at line \d+: /);
   });
 
   test("window.vostrel.translate gives the command line's bytes and status", async () => {
@@ -112,6 +143,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
 
   test("an undeclared name gets a mark at its place and a list entry that moves the cursor", async (t) => {
     if (!support.locations) return t.skip("this build has no --locations");
+    await openExample("fennick (sample)");
     // Line 7 of the sample is "  z = 2;" in f: a new statement before it.
     await typeAt(7, 3, "x = zz;\n"); // Enter keeps the indentation
     await waitForShown(() => [...document.querySelectorAll("#editor .cm-lintRange-warning")].some((m) => m.textContent === "zz"));
@@ -127,7 +159,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.match(await entry.textContent(), /note: 'zz' declared as a variable of 'f'/);
     // The cursor goes elsewhere, then the entry brings it to the name.
     await page.locator(".cm-content .cm-line").nth(0).click();
-    await entry.click();
+    await entry.locator("button").click();
     assert.equal(await page.evaluate(() => window.getSelection().toString()), "zz");
     assert.equal(await page.textContent("#editor .cm-activeLine"), "  x = zz;");
     // The message and its note on hover.
@@ -160,54 +192,125 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
 
   test("the link holds the source, and a reload keeps it", async () => {
     const source = await page.evaluate(() => window.vostrel.source);
-    await page.waitForFunction(() => location.hash.startsWith("#z="));
-    await page.waitForTimeout(400); // the address follows edits after 300 ms
+    // The address follows the edits a moment later.
+    await page.waitForFunction(() => document.body.dataset.linked === document.body.dataset.edit);
     const link = page.url();
+    assert.match(link, /#z=/);
     const other = await openPage(link);
     assert.equal(await other.evaluate(() => window.vostrel.source), source);
     await other.close();
     await page.reload();
-    await page.waitForFunction(() => Number(document.body.dataset.translations) > 0);
+    await settled();
     assert.equal(await page.evaluate(() => window.vostrel.source), source);
   });
 
-  test("the trace pane steps forward and back, marking the token", async (t) => {
+  test("the trace pane steps with the buttons and the arrows, showing the stack, the lookahead and the action", async (t) => {
     if (!support.trace) return t.skip("this build has no --trace");
-    // The sample again (the tests before broke it), parsed to its end. The
-    // steps are taken only once its translation has arrived: a later one
-    // would start the pane again at step 1.
-    const before = await page.evaluate(() => Number(document.body.dataset.translations));
-    await page.click("[data-program='fennick (sample)']");
-    await waitForShown((n) => Number(document.body.dataset.translations) > n, before);
+    // The sample again (the tests before broke it), parsed to its end.
+    await openExample("fennick (sample)");
     await page.click("[data-tab=trace]");
-    await waitForShown(() => /^step 1 of \d{3,}$/.test(document.querySelector("#trace-position").textContent));
-    const total = Number((await page.textContent("#trace-position")).split(" of ")[1]);
+    await page.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
+    const position = () => page.textContent("#trace-position");
+    assert.match(await position(), /^step 1 of \d{3,}$/);
+    const total = Number((await position()).split(" of ")[1]);
     assert.ok(total > 300, `${total} steps`);
-    const shows = (text) =>
-      waitForShown((t) => document.querySelector("#trace-position").textContent === t, text);
-    await page.click("#trace-forward");
-    await page.click("#trace-forward");
+    const shows = (text) => waitForShown((t) => document.querySelector("#trace-position").textContent === t, text);
+    const forward = page.locator("#tab-trace [data-step=forward]");
+    await forward.click();
+    await forward.click();
     await shows(`step 3 of ${total}`);
-    await page.click("#trace-back");
+    await page.click("#tab-trace [data-step=back]");
     await shows(`step 2 of ${total}`);
     assert.match(await page.textContent("#trace-depth"), /^stack depth \d+$/);
-    // The first token is "main": stepping to it marks it in the editor.
-    await page.click("#trace-first");
-    for (let i = 0; i < 5 && (await page.locator(".cm-trace-token").count()) === 0; ++i) await page.click("#trace-forward");
+    // Step 2 shifted "main": the stack is the bottom and KW_MAIN in state 1.
+    assert.equal(await page.textContent("#parse-action"), "shift KW_MAIN 'main' and go to state 1");
+    assert.deepEqual(await page.$$eval("#parse-stack li", (l) => l.map((e) => e.textContent)), ["0⊥", "1KW_MAIN"]);
+    assert.equal(await page.textContent("#parse-stack li.top .state"), "1");
+    assert.match(await page.textContent("#parse-rest"), /^function = start;/);
+    // The arrows step too; step 3 reads the next token.
+    await page.focus("#parse-state");
+    await page.keyboard.press("ArrowRight");
+    await shows(`step 3 of ${total}`);
+    assert.equal(await page.textContent("#parse-lookahead"), "KW_FUNCTION 'function'");
+    assert.equal(await page.textContent(".cm-trace-token"), "function");
+    await page.keyboard.press("ArrowLeft");
+    await shows(`step 2 of ${total}`);
     assert.equal(await page.textContent(".cm-trace-token"), "main");
-    await page.click("#trace-last");
-    assert.equal(await page.textContent("#trace-position"), `step ${total} of ${total}`);
+    // A reduction names its production and the state it goes to.
+    const reduction = await page.evaluate(() => [...document.querySelectorAll("#trace-list li")].findIndex((li) => li.textContent.startsWith("reduce rule 1:")));
+    await page.locator("#trace-list li").nth(reduction).click();
+    assert.match(await page.textContent("#parse-action"), /^reduce by rule 1: set_main → ε, then go to state \d+$/);
+    // Another tab and back: the same edit keeps its step.
+    const here = await position();
+    await page.click("[data-tab=output]");
+    await page.click("[data-tab=trace]");
+    assert.equal(await position(), here);
+    await page.click("#tab-trace [data-step=last]");
+    assert.equal(await position(), `step ${total} of ${total}`);
     // The parse ends in "accept"; the header's warning comes after it.
-    assert.equal(await page.locator("#trace-list li", { hasText: /^accept$/ }).count(), 1);
+    const accept = page.locator("#trace-list li", { hasText: /^accept$/ });
+    assert.equal(await accept.count(), 1);
+    await accept.click();
+    assert.equal(await page.textContent("#parse-action"), "accept: the source is a program");
+    assert.deepEqual(await page.$$eval("#parse-stack li", (l) => l.map((e) => e.textContent)), ["0⊥", "2program", "4$end"]);
   });
 
-  test("the parse tree picture appears", async (t) => {
-    if (!support.graph) return t.skip("this build has no --graph");
+  test("the pictures zoom, pan and fit; the tree grows with the steps; the automaton marks the trace's state", async (t) => {
+    if (!support.graph || !support.trace) return t.skip("this build has no --graph or no --trace");
     await page.click("[data-tab=pictures]");
     await page.waitForSelector("#graph svg[data-graph=tree]", { timeout: 30000 });
     assert.ok((await page.locator("#graph svg g.node").count()) > 50);
+    const transform = () => page.getAttribute("#graph svg .zoom-layer", "transform");
+    // The root in view: its box inside the pane's.
+    const rootInView = () =>
+      page.evaluate(() => {
+        const pane = document.querySelector("#graph").getBoundingClientRect();
+        const root = [...document.querySelectorAll("#graph g.node")].find((g) => g.querySelector("title").textContent === "n0");
+        const r = root.getBoundingClientRect();
+        return r.left >= pane.left && r.right <= pane.right && r.top >= pane.top && r.bottom <= pane.bottom;
+      });
+    assert.ok(await rootInView(), "the tree opens with its root in view");
+    const fitted = await transform();
+    await page.click("#zoom-in");
+    await page.click("#zoom-in");
+    const zoomed = await transform();
+    assert.notEqual(zoomed, fitted);
+    // The wheel zooms, a drag pans.
+    const pane = await page.locator("#graph").boundingBox();
+    await page.mouse.move(pane.x + pane.width / 2, pane.y + pane.height / 2);
+    await page.mouse.wheel(0, -300);
+    await page.waitForFunction((z) => document.querySelector("#graph .zoom-layer").getAttribute("transform") !== z, zoomed);
+    const wheeled = await transform();
+    await page.mouse.down();
+    await page.mouse.move(pane.x + pane.width / 2 + 200, pane.y + pane.height / 2 + 300, { steps: 5 });
+    await page.mouse.up();
+    const translation = (t) => /translate\(([-\d.e]+),([-\d.e]+)\)/.exec(t).slice(1).map(Number);
+    const [x0, y0] = translation(wheeled);
+    const [x1, y1] = translation(await transform());
+    assert.ok(Math.abs(x1 - x0 - 200) < 1 && Math.abs(y1 - y0 - 300) < 1, `dragged by ${x1 - x0}, ${y1 - y0}`);
+    await page.click("#zoom-fit");
+    assert.ok(await rootInView(), "fit brings the root into view");
+    // Stepping grows the tree: at the first shift only "main" is built.
+    await page.focus("#graph");
+    await page.keyboard.press("Home");
+    await page.waitForFunction(() => document.querySelector("#graph g.node.unborn") !== null);
+    const born = await page.$$eval("#graph g.node:not(.unborn) text", (t) => t.map((e) => e.textContent));
+    assert.deepEqual(born, []);
+    await page.click("#tab-pictures [data-step=forward]");
+    await page.waitForFunction(() => document.querySelectorAll("#graph g.node:not(.unborn)").length === 1);
+    assert.equal(await page.textContent("#graph g.node:not(.unborn) text"), "main");
+    // The automaton around the trace's state, and the whole automaton with
+    // that state marked.
+    await page.selectOption("#graph-kind", "near");
+    await page.waitForSelector("#graph svg[data-graph=near] g.node.current", { timeout: 30000 });
+    assert.equal(await page.textContent("#graph g.node.current title"), "s1");
     await page.selectOption("#graph-kind", "parser");
     await page.waitForSelector("#graph svg[data-graph=parser]", { timeout: 30000 });
+    await page.focus("#graph");
+    await page.keyboard.press("ArrowRight"); // reads "function"
+    await page.keyboard.press("ArrowRight"); // shifts it
+    await page.waitForFunction(() => document.querySelector("#graph g.node.current title")?.textContent === "s3");
+    await page.selectOption("#graph-kind", "tree");
   });
 
   test("a megabyte of blanks or 9980 '(' never holds up typing, the trace or the pictures open", async () => {
@@ -220,32 +323,111 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     for (const [text, tab] of sources) {
       const p = await openPage(link(text));
       await p.click(`[data-tab=${tab}]`);
-      await p.evaluate(() => {
-        window.longest = 0;
-        new PerformanceObserver((list) => {
-          for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
-        }).observe({ type: "longtask" });
-      });
+      // The page's longest task in its main thread's own time, from
+      // Chromium's trace: a loaded machine stretches every task's wall time,
+      // not the work the page does at once.
+      await browser.startTracing(p, { categories: ["toplevel"] });
       await p.click("#editor .cm-content");
       await p.keyboard.press("Control+End");
       await p.keyboard.type("typed while it translates", { delay: 10 });
       await p.waitForFunction(() => window.vostrel.source.endsWith("typed while it translates"));
-      const longest = await p.evaluate(() => window.longest);
+      await settled(p);
+      if (tab === "trace" && support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
+      const { traceEvents } = JSON.parse((await browser.stopTracing()).toString());
+      // The renderers' main threads by name, or, where the trace has no names,
+      // as the threads whose id is their process's.
+      const named = traceEvents.filter((e) => e.name === "thread_name" && e.args.name === "CrRendererMain");
+      const main = new Set(named.map((e) => `${e.pid}:${e.tid}`));
+      if (main.size === 0) for (const e of traceEvents) if (e.pid === e.tid) main.add(`${e.pid}:${e.tid}`);
+      // A task cut by the start or the end of the trace comes without its time.
+      const tasks = traceEvents.filter((e) => e.name === "ThreadControllerImpl::RunTask" && main.has(`${e.pid}:${e.tid}`) && e.tdur !== undefined);
+      assert.ok(tasks.length > 0, "the trace has the main thread's tasks and their times");
+      const longest = Math.max(...tasks.map((e) => e.tdur / 1000));
       assert.ok(longest < 1000, `the page was busy for ${longest} ms at once`);
       await p.close();
     }
   });
 
-  test("the README's screenshot", async () => {
+  test("on a phone the panes stack: no sideways scrolling, every tab in view", async () => {
+    const phone = await openPage(url, { width: 390, height: 844 });
+    assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), "no horizontal scroll");
+    const boxes = await phone.$$eval("[role=tab]", (tabs) => tabs.map((t) => t.getBoundingClientRect().toJSON()));
+    assert.equal(boxes.length, 4);
+    for (const b of boxes) assert.ok(b.left >= 0 && b.right <= 390 && b.width > 30, JSON.stringify(b));
+    // Editor, then the views, then the diagnostics.
+    const top = (selector) => phone.$eval(selector, (e) => e.getBoundingClientRect().top);
+    assert.ok((await top("#editor")) < (await top("#views")));
+    assert.ok((await top("#views")) < (await top("#results")));
+    for (const tab of ["trace", "pictures", "language"]) {
+      await phone.click(`[data-tab=${tab}]`);
+      assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `no horizontal scroll with ${tab}`);
+    }
+    await phone.click("[data-tab=output]");
+    fs.mkdirSync(screenshots, { recursive: true });
+    await phone.screenshot({ path: path.join(screenshots, "playground-phone.png") });
+    await phone.close();
+  });
+
+  test("no serious or critical accessibility violation in either colour scheme", async () => {
+    // axe wants a page of a context of its own.
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const p = await context.newPage();
+    await p.goto(url);
+    await settled(p);
+    // Each tab once, so each has its content (the steps, the tree), then
+    // every panel shown at once for one analysis per scheme.
+    for (const tab of ["trace", "pictures", "language", "output"]) await p.click(`[data-tab=${tab}]`);
+    if (support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
+    if (support.graph) await p.waitForSelector("#graph svg[data-graph=tree]", { state: "attached", timeout: 30000 });
+    await p.evaluate(() => {
+      for (const panel of document.querySelectorAll("[role=tabpanel]")) panel.hidden = false;
+    });
+    for (const colorScheme of ["light", "dark"]) {
+      await p.emulateMedia({ colorScheme });
+      const { violations } = await new AxeBuilder({ page: p }).analyze();
+      const grave = violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+      assert.deepEqual(
+        grave.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`),
+        [],
+        colorScheme,
+      );
+    }
+    // Focus shows: the tabs are reached with the keyboard and outlined.
+    await p.click("[data-tab=output]");
+    await p.focus("[data-tab=output]");
+    await p.keyboard.press("ArrowRight");
+    assert.equal(await p.evaluate(() => document.activeElement.dataset.tab), "trace");
+    assert.notEqual(await p.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), "none");
+    await context.close();
+  });
+
+  test("once loaded, the page opens and translates without the network", async () => {
+    const context = await browser.newContext();
+    const p = await context.newPage();
+    await p.goto(url);
+    await settled(p);
+    await p.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await p.reload();
+    await settled(p);
+    assert.equal(await p.textContent("#exit-status"), "exit status 0");
+    const result = await p.evaluate(() => window.vostrel.translate("main function = f; whiel"));
+    assert.match(result.stdout, /parse error/);
+    await context.close();
+  });
+
+  test("the README's screenshots", async () => {
     await page.goto(url);
-    await page.waitForFunction(() => Number(document.body.dataset.translations) > 0);
+    await settled();
+    await openExample("fennick (sample)");
     await typeAt(7, 3, "x = zz;\n"); // Enter keeps the indentation
     await waitForShown(() => [...document.querySelectorAll("#diagnostics li")].some((li) => li.textContent.includes("Undeclared ID")));
     if (support.locations) {
       await page.hover("#editor .cm-line:nth-child(7) .cm-lintRange-warning");
       await page.locator(".cm-tooltip-lint").waitFor();
     }
-    fs.mkdirSync(path.dirname(screenshot), { recursive: true });
-    await page.screenshot({ path: screenshot });
+    fs.mkdirSync(screenshots, { recursive: true });
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.screenshot({ path: path.join(screenshots, "playground.png") });
   });
 });

@@ -1,7 +1,9 @@
 // The WebAssembly module against the native program built from the same
 // sources: on the sample, the examples, every end-to-end case and a few
 // hundred generated sources, the module's standard output, standard error,
-// exit status and "output.c" are the native program's, byte for byte.
+// exit status and "output.c" are the native program's, byte for byte; both
+// as the command line run in a fresh instance and through the library in
+// the one instance the page keeps.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -11,7 +13,7 @@ import { before, describe, test } from "node:test";
 
 import { generatedSource } from "./programs.mjs";
 import { kSourceName, loadTranslator, root, runNative } from "./harness.mjs";
-import { parseComments, parseLocated } from "../src/translator.js";
+import { commandLine, parseComments, parseLocated } from "../src/translator.js";
 
 let translator;
 before(async () => {
@@ -133,6 +135,41 @@ describe("generated sources", () => {
     }
     // The series reaches the fatal path as well as complete translations.
     assert.ok(statuses.get(0) > 0, `statuses ${[...statuses]}`);
+    assert.ok(statuses.get(2) > 0, `statuses ${[...statuses]}`);
+  });
+});
+
+// What the page does: each source through vostrel::translate in the one
+// instance kept, against the native command line with the same options.
+describe("through the library", () => {
+  const optionObjects = [{}, { standardC: true }, { trace: true }, { graph: "tree", standardC: true }];
+  const sameAsCommandLine = async (bytes, options, what) => {
+    const result = await translator.translate(bytes, options);
+    const args = commandLine(options, translator.support);
+    const native = runNative(args, { [kSourceName]: bytes });
+    sameRun({ ...result.raw, status: result.status, crash: result.crash, files: { "output.c": result.raw.output } }, native, `${what} ${args}`);
+    return result;
+  };
+
+  test("the module keeps one instance for the library", () => {
+    assert.equal(translator.support.library, true);
+  });
+
+  test("the sample, the examples and 300 generated programs, each with every option set", async () => {
+    const sources = [
+      fs.readFileSync(path.join(root, "samples/fennick.src")),
+      ...fs
+        .readdirSync(path.join(root, "examples"))
+        .filter((n) => n.endsWith(".src"))
+        .map((n) => fs.readFileSync(path.join(root, "examples", n))),
+    ];
+    for (const [i, bytes] of sources.entries()) for (const options of optionObjects) await sameAsCommandLine(bytes, options, `source ${i}`);
+    const statuses = new Map();
+    for (let seed = 1; seed <= 300; ++seed) {
+      const result = await sameAsCommandLine(Buffer.from(generatedSource(seed)), optionObjects[seed % optionObjects.length], `seed ${seed}`);
+      statuses.set(result.status, (statuses.get(result.status) ?? 0) + 1);
+    }
+    // The fatal path through the library too, and the instance goes on.
     assert.ok(statuses.get(2) > 0, `statuses ${[...statuses]}`);
   });
 });

@@ -1,16 +1,28 @@
 // The page's own readings, without a browser: the highlighter's token
-// classes, the steps read from a trace, and the source in a link.
+// classes, the steps read from a trace, the parser's stack and tree rebuilt
+// from them (on the native program's trace and automaton), and the source
+// in a link.
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
 import { describe, test } from "node:test";
+import { pathToFileURL } from "node:url";
 
 import { StringStream } from "@codemirror/language";
 
 import { vostrelLanguage } from "../src/language.js";
 import { decodeSource, encodeSource } from "../src/link.js";
 import { parseTrace } from "../src/trace.js";
+import { neighbourhood, readAutomaton, runSteps, treeBirths } from "../src/parse_view.js";
+import { extractDot } from "../src/translator.js";
+import { root, runNative, webBuild } from "./harness.mjs";
+
+// The language's words as the build wrote them from the token rows.
+const { default: tokens } = await import(pathToFileURL(path.join(webBuild, "tokens.mjs")));
+const language = vostrelLanguage(tokens);
 
 function highlight(line) {
-  const parser = vostrelLanguage.streamParser;
+  const parser = language.streamParser;
   const state = parser.startState?.(2) ?? {};
   const stream = new StringStream(line, 4, 2);
   const tokens = [];
@@ -109,5 +121,63 @@ describe("the link", () => {
     assert.equal(await decodeSource("#src=main%20function%20%3D%20f%3B"), "main function = f;");
     assert.equal(await decodeSource(""), null);
     assert.equal(await decodeSource("#z=!!!"), null);
+  });
+});
+
+describe("the parser at each step, from the trace and the automaton", () => {
+  const native = (args, source) => {
+    const run = runNative(args, { "program.src": source });
+    return { stdout: Buffer.from(run.stdout).toString(), stderr: Buffer.from(run.stderr).toString() };
+  };
+  const automaton = readAutomaton(native(["--graph=parser"], "").stdout);
+  const sample = fs.readFileSync(path.join(root, "samples/fennick.src"), "utf8");
+  // source | how the parse ends
+  const cases = [
+    [sample, "accept"],
+    ["main function = f;\nfunction f ( input a )\nbegin var x; x = a + ; output x; end\n", "error"],
+  ];
+  for (const [source, end] of cases) {
+    const steps = parseTrace(native(["--trace", "program.src"], source).stderr, "program.src");
+    const tree = extractDot(native(["--graph=tree", "program.src"], source).stdout);
+
+    test(`every shift goes where the automaton says from the stack rebuilt so far (${end})`, () => {
+      let shifts = 0;
+      for (let i = 0; i < steps.length; ++i) {
+        const m = /^shift to state (\d+)/.exec(steps[i].text);
+        if (!m) continue;
+        const { stack, lookahead } = runSteps(steps, automaton, i - 1);
+        assert.equal(automaton.go.get(`${stack[stack.length - 1].state} ${lookahead.symbol}`), Number(m[1]), `step ${i + 1}`);
+        assert.equal(stack.length, steps[i - 1].depth, `step ${i}: the depth the trace implies`);
+        ++shifts;
+      }
+      assert.ok(shifts > 10);
+      assert.ok(steps.some((s) => s.kind === end));
+    });
+
+    test(`the tree's nodes are born children first, the root last (${end})`, () => {
+      const births = treeBirths(steps, tree);
+      assert.ok(births, "the trace's tree matches the picture's");
+      const edges = [...tree.matchAll(/^\s*n(\d+) -> n(\d+);/gm)].map((m) => [Number(m[1]), Number(m[2])]);
+      for (const [parent, child] of edges) assert.ok(births[child] <= births[parent], `n${child} before n${parent}`);
+      assert.equal(Math.max(...births), births[0]);
+    });
+  }
+
+  test("a reduction names its production and the state it goes to; the lookahead is held until shifted", () => {
+    const steps = parseTrace(native(["--trace", "program.src"], sample).stderr, "program.src");
+    const reduction = steps.findIndex((s) => s.text.startsWith("reduce rule 1:"));
+    const run = runSteps(steps, automaton, reduction);
+    assert.match(run.action, /^reduce by rule 1: set_main → ε, then go to state \d+$/);
+    assert.equal(run.stack[run.stack.length - 1].symbol, "set_main");
+    assert.equal(runSteps(steps, automaton, 0).lookahead.symbol, "KW_MAIN");
+    assert.equal(runSteps(steps, automaton, 1).lookahead, null);
+  });
+
+  test("the neighbourhood of a state: it, the states one edge away, the edges among them", () => {
+    const dot = neighbourhood(automaton, 0);
+    const states = [...dot.matchAll(/^\s*s(\d+) \[/gm)].map((m) => Number(m[1]));
+    const expected = new Set([0, ...automaton.edges.filter((e) => e.from === 0).map((e) => e.to)]);
+    assert.deepEqual(new Set(states), expected);
+    assert.ok(/^\s*s0 -> s1 \[/m.test(dot));
   });
 });

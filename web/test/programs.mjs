@@ -4,6 +4,10 @@
 // outside the language, a source cut short, deep nesting, long names).
 // A seed gives the same sources on every machine: the generator is a
 // 32-bit xorshift, with no library randomness.
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+import { webBuild } from "./harness.mjs";
 
 export function random(seed) {
   let state = seed >>> 0 || 1;
@@ -24,13 +28,14 @@ export function random(seed) {
   };
 }
 
-const kRelations = [">", ">=", "<", "<=", "!=", "="];
-const kOperators = ["+", "-", "*"];
+// The language's words as the build wrote them from the token rows.
+const { default: tokens } = await import(pathToFileURL(path.join(webBuild, "tokens.mjs")));
+const kRelations = tokens.relations;
+const kOperators = tokens.arithmetic;
 const kSpaces = [" ", " ", " ", "\n", "\t", "  \n    ", "\r\n"];
-const kVocabulary = [
-  "begin", "end", "input", "output", "while", "do", "function", "main", "var", "=", "==", "+",
-  "-", "*", "(", ")", ";", ",", ">=", "<=", "!=", ">", "<", "!", "x", "v0", "p0", "1", "0",
-];
+// Every fixed token, and texts near the language: a doubled '=', a '!'
+// without its '=', names and numbers.
+const kVocabulary = [...tokens.fixed, "==", "!", "x", "v0", "p0", "1", "0"];
 
 function program(r) {
   const tokens = [];

@@ -1,0 +1,203 @@
+#include "driver/diagnostic_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "diagnostics/report.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using vostrel::Diagnostic;
+using vostrel::DiagnosticKind;
+using vostrel::Severity;
+using vostrel::SourceSpan;
+
+// By kind, in the order of kDiagnosticKinds.
+constexpr std::string_view kDescriptions[] = {
+    "The source breaks the grammar; the parse stops there.",  // syntax-error
+    "The source nests deeper than the parser's stack holds; the parse stops there.",  // stack-overflow
+    "The source overflows one of the translator's tables; nothing is written.",  // translation-limit
+    "The source could not be read; nothing is written.",                         // scanner-failure
+    "Memory ran out; nothing is written.",                                       // out-of-memory
+    "A name assigned to is no parameter or variable; it is declared as a variable.",  // undeclared-in-assignment
+    "A name read is no parameter or variable; it is declared as a variable.",  // undeclared-in-expression
+    "A call's argument is no parameter or variable; it is declared as a variable.",  // undeclared-in-call
+    "No earlier function has this name and number of parameters; the call becomes 0.",  // undeclared-function
+    "A second function of the same name; its definition joins the first one.",  // function-redeclared
+    "The output is no parameter or variable; the function returns 0.",      // output-not-declared
+    "A variable named like a parameter; the variable is not declared.",     // variable-is-parameter
+    "More than 100 parameters; the first ones of the source are dropped.",  // too-many-parameters
+    "More than 100 variables; the first ones of the source are dropped.",   // too-many-variables
+    "More than 100 statements; the first ones of the source are dropped.",  // too-many-statements
+    "An expression standing alone; it is commented out, so never evaluated.",  // isolated-expression
+    "An assignment written with '=='; read as '='.",                           // invalid-assignment
+    "A name that is a C keyword; C will reject the program.",                  // c-keyword
+    "A name that the generated main uses; C will reject the program or call the wrong "
+    "function.",  // c-wrapper-name
+    "A name of a C library function; C will reject the definition or call the library's.",  // c-library-function
+    "A parameter declared twice; C will reject the second declaration.",  // parameter-declared-twice
+    "A variable declared twice; C will reject the second declaration.",   // variable-declared-twice
+    "An isolated expression holds a repair comment; its comment nests another.",  // comment-in-isolated-expression
+    "A name assigned with '==' is not declared; C will reject the program.",  // doubled-assignment-undeclared
+    "The header names a main function the source never defines; the program does nothing.",  // main-never-defined
+};
+static_assert(std::size(kDescriptions) == std::size(vostrel::kDiagnosticKinds));
+
+const char* severity_name(Severity severity) {
+  switch (severity) {
+    // A runtime error is --run's, never a translation's diagnostic.
+    case Severity::error:
+    case Severity::runtime_error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    case Severity::note:
+      return "note";
+  }
+  return "error";
+}
+
+bool from_standard_input(std::string_view file) {
+  return file == "<stdin>";
+}
+
+std::string_view kind_id(DiagnosticKind kind) {
+  return vostrel::kind_row(kind).id;
+}
+
+Json json_place(const SourceSpan& span) {
+  return {{"line", span.line},
+          {"column", span.column},
+          {"end_line", span.end_line},
+          {"end_column", span.end_column}};
+}
+
+Json json_diagnostic(const Diagnostic& d, std::string_view file) {
+  Json notes = Json::array();
+  for (const vostrel::Note& note : d.notes) {
+    Json entry = {{"message", note.message}};
+    entry.update(json_place(note.span));
+    notes.push_back(std::move(entry));
+  }
+  Json entry = {{"kind", kind_id(d.kind)},
+                {"severity", severity_name(d.severity)},
+                {"message", vostrel::located_message(d)},
+                {"name", d.name},
+                {"file", file}};
+  entry.update(json_place(d.span));
+  entry["notes"] = std::move(notes);
+  return entry;
+}
+
+// A file name as a relative URI reference: the bytes a path may hold
+// unescaped stay as they are, every other one is percent-encoded.
+std::string uri_of(std::string_view file) {
+  std::string uri;
+  for (unsigned char c : file) {
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos;
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+Json sarif_artifact(std::string_view file) {
+  if (from_standard_input(file)) return {{"description", {{"text", "standard input"}}}};
+  return {{"uri", uri_of(file)}};
+}
+
+// Columns count bytes; the source language is ASCII up to the byte that
+// ends it, so every column is a code point too.
+Json sarif_location(const SourceSpan& span, std::string_view file) {
+  Json region = {{"startLine", span.line},    {"startColumn", span.column},
+                 {"endLine", span.end_line},  {"endColumn", span.end_column},
+                 {"byteOffset", span.offset}, {"byteLength", span.end_offset - span.offset}};
+  return {{"physicalLocation", {{"artifactLocation", sarif_artifact(file)}, {"region", region}}}};
+}
+
+Json sarif_rule(DiagnosticKind kind) {
+  return {{"id", kind_id(kind)},
+          {"shortDescription", {{"text", kind_description(kind)}}},
+          {"defaultConfiguration", {{"level", severity_name(vostrel::kind_row(kind).severity)}}}};
+}
+
+// The rules of the log are the kinds its results have, in the order they
+// first arise, so a log holds no more than it uses; each result names its
+// rule by id and by index.
+struct Rules {
+  Json list = Json::array();
+  std::vector<DiagnosticKind> kinds;
+
+  int index_of(DiagnosticKind kind) {
+    const auto found = std::find(kinds.begin(), kinds.end(), kind);
+    if (found != kinds.end()) return static_cast<int>(found - kinds.begin());
+    kinds.push_back(kind);
+    list.push_back(sarif_rule(kind));
+    return static_cast<int>(kinds.size()) - 1;
+  }
+};
+
+Json sarif_result(const Diagnostic& d, std::string_view file, Rules& rules) {
+  Json result = {{"ruleId", kind_id(d.kind)}, {"ruleIndex", rules.index_of(d.kind)}};
+  result["level"] = severity_name(d.severity);
+  result["message"] = {{"text", vostrel::located_message(d)}};
+  result["locations"] = Json::array({sarif_location(d.span, file)});
+  if (!d.notes.empty()) {
+    Json related = Json::array();
+    for (const vostrel::Note& note : d.notes) {
+      Json location = sarif_location(note.span, file);
+      location["id"] = related.size();
+      location["message"] = {{"text", note.message}};
+      related.push_back(std::move(location));
+    }
+    result["relatedLocations"] = std::move(related);
+  }
+  return result;
+}
+
+// A byte that is not UTF-8 (a source may hold any byte, and a syntax error
+// quotes the token it stopped at) becomes U+FFFD; JSON holds text only.
+std::string text_of(const Json& document) {
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string_view kind_description(DiagnosticKind kind) {
+  return kDescriptions[static_cast<size_t>(kind)];
+}
+
+std::string diagnostics_json(std::span<const Diagnostic> diagnostics, std::string_view file) {
+  Json document = Json::array();
+  for (const Diagnostic& d : diagnostics) document.push_back(json_diagnostic(d, file));
+  return text_of(document);
+}
+
+std::string diagnostics_sarif(std::span<const Diagnostic> diagnostics, std::string_view file,
+                              std::string_view version) {
+  Rules rules;
+  Json results = Json::array();
+  for (const Diagnostic& d : diagnostics) results.push_back(sarif_result(d, file, rules));
+  Json driver = {{"name", "vostrel"}, {"version", version}, {"rules", std::move(rules.list)}};
+  Json run = {{"tool", {{"driver", std::move(driver)}}},
+              {"columnKind", "unicodeCodePoints"},
+              {"results", std::move(results)}};
+  Json log = {{"$schema",
+               "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/"
+               "sarif-schema-2.1.0.json"},
+              {"version", "2.1.0"},
+              {"runs", Json::array({std::move(run)})}};
+  return text_of(log);
+}

@@ -1,0 +1,11 @@
+// The diagnostics of a run as one document on standard error, for
+// --diagnostics-format=json or sarif.
+#pragma once
+
+#include "driver/options.h"
+#include "vostrel/vostrel.h"
+
+// Writes the document of `result`'s diagnostics in the form the options
+// ask for, after what the run wrote to standard error besides the located
+// reports (the trace); nothing for the text form.
+void write_diagnostics_document(const Options& options, const vostrel::Result& result);

@@ -1,0 +1,11 @@
+// vostrel --format: the source in its canonical layout on standard output.
+#pragma once
+
+#include "driver/options.h"
+
+// Formats the source the options name. Returns kExitSuccess with the text
+// on standard output; a source the grammar does not accept is reported on
+// standard error as a located error, with nothing on standard output, and
+// gives kExitIncomplete. A source that cannot be read ends the run as a
+// translation's would.
+int run_format(const Options& options);

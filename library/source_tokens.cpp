@@ -1,0 +1,108 @@
+#include "library/source_tokens.h"
+
+#include "diagnostics/located.h"
+#include "parser/engine.h"
+
+namespace vostrel {
+
+namespace {
+
+void advance(SourceSpan& at, char byte) {
+  ++at.offset;
+  if (byte == '\n') {
+    ++at.line;
+    at.column = 1;
+  } else {
+    ++at.column;
+  }
+}
+
+SourceToken end_token(const SourceSpan& at, std::string_view text) {
+  SourceSpan span = at;
+  span.end_offset = at.offset + static_cast<int64_t>(text.size());
+  span.end_line = at.line;
+  span.end_column = at.column + static_cast<int32_t>(text.size());
+  return {0, TokenGroup::other, span, text};
+}
+
+}  // namespace
+
+std::vector<SourceToken> scan_tokens(std::string_view source) {
+  std::vector<SourceToken> tokens;
+  SourceSpan at = kStartOfSource;
+  // The automaton's matcher never sees a NUL: it reads up to the first one.
+  const std::string_view matched = source.substr(0, source.find('\0'));
+  for (;;) {
+    const std::string_view rest = source.substr(static_cast<size_t>(at.offset));
+    if (rest.empty()) break;
+    // A NUL byte is the end of input: the engine takes every code of 0 or less so.
+    if (rest[0] == '\0') return tokens.push_back(end_token(at, rest.substr(0, 1))), tokens;
+    const PrefixMatch match =
+        match_prefix(kTokenAutomaton, matched.substr(static_cast<size_t>(at.offset)));
+    const TokenRule& rule = kTokenRules[match.rule - 1];
+    const std::string_view text = rest.substr(0, static_cast<size_t>(match.length));
+    if (rule.action == RuleAction::skip) {
+      for (char byte : text) advance(at, byte);
+      continue;
+    }
+    int code = rule.token;
+    if (rule.action == RuleAction::other_byte) code = static_cast<signed char>(text[0]);
+    if (code <= 0) return tokens.push_back(end_token(at, text)), tokens;
+    SourceSpan span = at;
+    for (char byte : text) advance(at, byte);
+    span.end_offset = at.offset;
+    span.end_line = at.line;
+    span.end_column = at.column;
+    tokens.push_back({code, rule.group, span, text});
+  }
+  tokens.push_back(end_token(at, {}));
+  return tokens;
+}
+
+std::string token_shown(const SourceToken& token) {
+  // A NUL byte or a byte above 127 ends the input too, and is named as itself.
+  if (token.text.empty()) return "end of input";
+  return quoted(token.text);
+}
+
+namespace {
+
+struct SyntaxRun {
+  const std::vector<SourceToken>& tokens;
+  size_t next = 0;
+  SemanticValue value{};
+  SourceSpan span = kStartOfSource;
+  SyntaxError* error;
+};
+
+int read_token(void* context) {
+  auto& run = *static_cast<SyntaxRun*>(context);
+  const size_t index = std::min(run.next, run.tokens.size() - 1);
+  run.next = index + 1;
+  run.span = run.tokens[index].span;
+  return run.tokens[index].code;
+}
+
+void no_action(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*) {}
+
+// Worded as the located report of the translator words it.
+void report(void* context, int result, const SourceSpan& where) {
+  auto& run = *static_cast<SyntaxRun*>(context);
+  const size_t index = run.next - 1;
+  const std::string token = token_shown(run.tokens[index]);
+  const bool overflow = result == kParseStackOverflow;
+  run.error->message = overflow ? "parser stack overflow" : "parse error";
+  run.error->message += overflow ? ": nesting too deep at " + token : ": unexpected " + token;
+  run.error->where = where;
+  run.error->token = index;
+}
+
+}  // namespace
+
+bool check_syntax(const std::vector<SourceToken>& tokens, SyntaxError& error) {
+  SyntaxRun run{tokens, 0, {}, kStartOfSource, &error};
+  ParseHooks hooks{&run, read_token, &run.value, &run.span, no_action, report, nullptr};
+  return run_parser(hooks) == kParseAccepted;
+}
+
+}  // namespace vostrel

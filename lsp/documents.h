@@ -1,0 +1,42 @@
+// The open documents, by URI, with their text kept as the client edits it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lsp/analysis.h"
+
+namespace lsp {
+
+// A place as the protocol gives it: a line from 0 and a column in UTF-16
+// code units.
+struct Position {
+  int64_t line;
+  int64_t character;
+};
+
+struct Document {
+  std::string text;
+  int64_t version = 0;
+  bool diagnostics_due = true;
+
+  // The analysis of the text as it is now, made when first asked for.
+  const Analysis& analysis();
+  void replace(std::string new_text, int64_t new_version);
+  // Replaces the text between two positions; false when they are not in order.
+  bool edit(const Position& start, const Position& end, const std::string& with);
+
+  // The byte offset of a position; past the end of a line means its end.
+  int64_t offset_of(const Position& position) const;
+  // The position after the last byte.
+  Position end() const;
+
+ private:
+  std::unique_ptr<Analysis> analysis_;
+};
+
+using Documents = std::map<std::string, Document>;
+
+}  // namespace lsp

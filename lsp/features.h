@@ -1,0 +1,34 @@
+// The answers to the requests about a document's contents, each a function
+// of the document and the request's parameters, in the protocol's JSON.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "lsp/documents.h"
+
+namespace lsp::features {
+
+using nlohmann::json;
+
+// What initialize advertises: exactly what this file answers.
+json capabilities();
+
+json diagnostics(Document& document, const std::string& uri);
+json definition(Document& document, const std::string& uri, const Position& at);
+json references(Document& document, const std::string& uri, const Position& at, bool declaration);
+json highlight(Document& document, const Position& at);
+// Null when nothing can be renamed there; `error` is set for a bad name.
+json prepare_rename(Document& document, const Position& at);
+json rename(Document& document, const std::string& uri, const Position& at,
+            const std::string& new_name, std::string& error);
+json document_symbols(Document& document);
+json hover(Document& document, const Position& at);
+json signature_help(Document& document, const Position& at);
+json completion(Document& document, const Position& at);
+json semantic_tokens(Document& document);
+// `error` is set when the source cannot be formatted.
+json formatting(Document& document, std::string& error);
+json code_actions(Document& document, const std::string& uri, const json& range);
+
+}  // namespace lsp::features

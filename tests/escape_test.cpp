@@ -1,0 +1,51 @@
+// The escaping of bytes that the translator did not write itself, and the
+// caret under a quoted line that holds such bytes: it must stand under the
+// token however wide the escapes before it are.
+#include "diagnostics/escape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "diagnostics/located.h"
+
+namespace {
+
+TEST(Escape, WritesEveryByteOutsidePrintableAsciiInHex) {
+  EXPECT_EQ(escaped(std::string("a\tb \x1b[2J\r\n\x7f\x80\xff\0z", 15)),
+            "a\tb \\x1b[2J\\x0d\\x0a\\x7f\\x80\\xff\\x00z");
+  EXPECT_EQ(escaped("it's a\\b\t", {.keep_tab = false, .backslashed = "'\\"}),
+            "it\\'s a\\\\b\\x09");
+}
+
+std::string report_at(const std::string& line, int64_t column, int64_t end_column) {
+  const vostrel::LocatedStyle style{.color = false, .file_name = "in\x1b.src"};
+  const vostrel::SourceSpan where = {0, 0, 3, column, 3, end_column};
+  std::string out;
+  vostrel::append_located(out, style, vostrel::Severity::error, where, "unexpected '\x07'", {},
+                          &line);
+  return out;
+}
+
+TEST(Escape, CaretStandsUnderTheTokenAfterEscapedBytes) {
+  const std::string line = "\t\x01\x02 ab\x1b c";
+  // The token "ab": after a tab, two escaped bytes and a blank.
+  EXPECT_EQ(report_at(line, 5, 7),
+            "in\\x1b.src:3:5: error: unexpected '\\x07'\n"
+            "\t\\x01\\x02 ab\\x1b c\n"
+            "\t         ^~\n");
+  // The escaped byte itself is marked over its whole width.
+  EXPECT_EQ(report_at(line, 7, 8),
+            "in\\x1b.src:3:7: error: unexpected '\\x07'\n"
+            "\t\\x01\\x02 ab\\x1b c\n"
+            "\t           ^~~~\n");
+}
+
+TEST(Escape, LinesAndColumnsPast32Bits) {
+  const vostrel::SourceSpan where = {0, 1, 5000000000, 3000000000, 5000000000, 3000000001};
+  std::string out;
+  vostrel::append_located(out, {}, vostrel::Severity::warning, where, "far", {}, nullptr);
+  EXPECT_EQ(out, "<stdin>:5000000000:3000000000: warning: far\n");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+-- Debian's Neovim as the editor: its built-in LSP client starts vostrel-lsp
+-- on a file with a mistake, and the test reads the marks, jumps to a
+-- definition, renames a variable and formats the file, as a user would.
+-- Run by neovim_test.sh; any failure ends Neovim with status 1.
+local server = os.getenv("VOSTREL_LSP")
+local file = os.getenv("VOSTREL_FILE")
+
+local function fail(message)
+  io.stderr:write("neovim test: " .. message .. "\n")
+  vim.cmd("cquit 1")
+end
+
+local function check(condition, message)
+  if not condition then fail(message) end
+end
+
+local function lines()
+  return table.concat(vim.api.nvim_buf_get_lines(0, 0, -1, false), "\n")
+end
+
+vim.cmd("edit " .. file)
+local buffer = vim.api.nvim_get_current_buf()
+local client = vim.lsp.start_client({ name = "vostrel", cmd = { server }, root_dir = vim.fn.getcwd() })
+check(client ~= nil, "vostrel-lsp did not start")
+vim.lsp.buf_attach_client(buffer, client)
+
+-- The marks: one warning, at the undeclared name, with the translator's words.
+check(vim.wait(10000, function() return #vim.diagnostic.get(buffer) > 0 end, 50),
+      "no diagnostics arrived")
+local marks = vim.diagnostic.get(buffer)
+check(#marks == 1, "expected one mark, got " .. #marks)
+check(marks[1].lnum == 6 and marks[1].col == 6, "the mark is at " .. marks[1].lnum .. ":" .. marks[1].col)
+check(marks[1].severity == vim.diagnostic.severity.WARN, "the mark is no warning")
+check(marks[1].message == "Undeclared ID used in expression: 'y'", "mark says " .. marks[1].message)
+check(marks[1].source == "vostrel", "the mark's source is " .. tostring(marks[1].source))
+
+-- A jump from a use of "a" to the parameter that declares it.
+vim.api.nvim_win_set_cursor(0, { 7, 2 })
+vim.lsp.buf.definition()
+check(vim.wait(10000, function()
+  local at = vim.api.nvim_win_get_cursor(0)
+  return at[1] == 3 and at[2] == 19
+end, 50), "the jump went to " .. vim.inspect(vim.api.nvim_win_get_cursor(0)))
+
+-- A rename of the variable "x" everywhere in its function.
+vim.api.nvim_win_set_cursor(0, { 6, 5 })
+vim.lsp.buf.rename("total")
+check(vim.wait(10000, function() return not lines():find("x") end, 50), "x is still there:\n" .. lines())
+
+-- Formatting: the canonical layout.
+if vim.lsp.buf.format then
+  vim.lsp.buf.format({ async = false, timeout_ms = 10000 })
+else
+  vim.lsp.buf.formatting_sync(nil, 10000)
+end
+local want = table.concat({
+  "main function = f;",
+  "",
+  "function f ( input a )",
+  "begin",
+  "  var total;",
+  "  total = a + y;",
+  "  output total;",
+  "end",
+}, "\n")
+check(lines() == want, "formatted as:\n" .. lines())
+
+vim.lsp.stop_client(client)
+vim.cmd("qall!")

@@ -1,0 +1,371 @@
+"""vostrel-lsp driven as an editor drives it: the lifecycle, several documents,
+full and incremental changes, cancellation, malformed input, and each request
+it advertises, checked on small sources whose answers can be worked out by hand.
+
+The marks are also compared with the translator's own located reports on
+every end-to-end input, when VOSTREL is given.
+
+Usage: protocol_test.py VOSTREL_LSP [VOSTREL]"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+from client import Client
+
+SERVER = sys.argv[1] if len(sys.argv) > 1 else "vostrel-lsp"
+VOSTREL = sys.argv[2] if len(sys.argv) > 2 else None
+
+# Line numbers below count from 0, as the protocol does.
+SOURCE = """main function = twice;
+
+function add ( input p, q )
+begin
+  var s;
+  s = p + q;
+  output s;
+end
+
+function twice ( input n )
+begin
+  var r;
+  r = add(n, n) + y;
+  output r;
+end
+"""
+URI = "file:///work/twice.src"
+
+
+def at(line, character):
+    return {"line": line, "character": character}
+
+
+def doc(uri=URI):
+    return {"textDocument": {"uri": uri}}
+
+
+def spot(line, character, uri=URI):
+    return {**doc(uri), "position": at(line, character)}
+
+
+def starts(items):
+    return sorted((i["range"]["start"]["line"], i["range"]["start"]["character"]) for i in items)
+
+
+class Protocol(unittest.TestCase):
+    def setUp(self):
+        self.client = Client(SERVER)
+
+    def tearDown(self):
+        self.client.close()
+
+    def opened(self, text=SOURCE, uri=URI):
+        self.client.initialize()
+        self.client.open(uri, text)
+        return self.client.diagnostics(uri)
+
+
+class Lifecycle(Protocol):
+    def test_initialize_advertises_what_is_answered(self):
+        early = self.client.request("textDocument/hover", spot(0, 0))
+        self.assertEqual(early["error"]["code"], -32002)
+        capabilities = self.client.initialize()["result"]["capabilities"]
+        self.assertEqual(capabilities["textDocumentSync"]["change"], 2)
+        for provider in ["definitionProvider", "referencesProvider", "documentHighlightProvider",
+                         "renameProvider", "documentSymbolProvider", "hoverProvider",
+                         "signatureHelpProvider", "completionProvider", "semanticTokensProvider",
+                         "documentFormattingProvider", "codeActionProvider"]:
+            self.assertIn(provider, capabilities)
+        self.assertNotIn("workspaceSymbolProvider", capabilities)
+
+    def test_shutdown_then_exit_ends_with_status_0(self):
+        self.client.initialize()
+        self.assertIsNone(self.client.request("shutdown")["result"])
+        after = self.client.request("textDocument/hover", spot(0, 0))
+        self.assertEqual(after["error"]["code"], -32600)
+        self.client.notify("exit")
+        self.assertEqual(self.client.process.wait(timeout=10), 0)
+
+    def test_exit_without_shutdown_ends_with_status_1(self):
+        self.client.initialize()
+        self.client.notify("exit")
+        self.assertEqual(self.client.process.wait(timeout=10), 1)
+
+
+class MalformedInput(Protocol):
+    def test_each_is_answered_with_its_error_and_the_server_goes_on(self):
+        self.client.initialize()
+        cases = [
+            (b"Content-Length: 9\r\n\r\n{not json", -32700),
+            (b"Content-Type: x\r\n\r\n", -32700),
+            (Client.frame([1, 2]), -32600),
+            (Client.frame({"jsonrpc": "2.0", "id": 7}), -32600),
+            (Client.frame({"jsonrpc": "2.0", "id": 8, "method": "no/such"}), -32601),
+            (Client.frame({"jsonrpc": "2.0", "id": 9, "method": "textDocument/hover",
+                           "params": {"textDocument": {"uri": 5}}}), -32602),
+        ]
+        for data, code in cases:
+            with self.subTest(data=data):
+                self.client.write_raw(data)
+                self.assertEqual(self.client.read()["error"]["code"], code)
+        self.assertIn("result", self.client.request("shutdown"))
+
+
+class Documents(Protocol):
+    def test_diagnostics_carry_range_severity_source_code_and_note(self):
+        published = self.opened()
+        self.assertEqual(published["version"], 1)
+        [d] = published["diagnostics"]
+        self.assertEqual(d["range"], {"start": at(12, 18), "end": at(12, 19)})
+        self.assertEqual((d["severity"], d["source"]), (2, "vostrel"))
+        self.assertEqual(d["code"], "undeclared-in-expression")
+        self.assertEqual(d["message"], "Undeclared ID used in expression: 'y'")
+        self.assertEqual(d["relatedInformation"][0]["message"], "'y' declared as a variable of 'twice'")
+
+    def test_a_parse_error_and_the_reports_before_it(self):
+        broken = SOURCE.replace("output r;", "output r").replace("p + q", "p + z")
+        diagnostics = self.opened(broken)["diagnostics"]
+        self.assertEqual([(d["severity"], d["message"]) for d in diagnostics],
+                         [(2, "Undeclared ID used in expression: 'z'"),
+                          (2, "Undeclared ID used in expression: 'y'"),
+                          (1, "parse error: unexpected 'end'")])
+        self.assertEqual(diagnostics[2]["range"]["start"], at(14, 0))
+
+    def test_several_documents_and_their_changes(self):
+        self.opened()
+        other = "file:///work/other.src"
+        self.client.open(other, "main function = f;\n")
+        [never] = self.client.diagnostics(other)["diagnostics"]
+        self.assertEqual((never["code"], never["message"]),
+                         ("main-never-defined", "main function 'f' is never defined"))
+        # An incremental change: "+ y" becomes "+ s" in the first document.
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 2},
+            "contentChanges": [{"range": {"start": at(12, 18), "end": at(12, 19)}, "text": "z"},
+                               {"range": {"start": at(11, 7), "end": at(11, 7)}, "text": ", z"}]})
+        published = self.client.diagnostics(URI)
+        self.assertEqual((published["version"], published["diagnostics"]), (2, []))
+        # A whole new text for the other.
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": other, "version": 2}, "contentChanges": [{"text": "main"}]})
+        [d] = self.client.diagnostics(other)["diagnostics"]
+        self.assertEqual(d["message"], "parse error: unexpected end of input")
+        hover = self.client.request("textDocument/hover", spot(12, 18))["result"]
+        self.assertIn("variable `z` of `twice`, declared at line 12", hover["contents"]["value"])
+        self.client.notify("textDocument/didClose", doc(other))
+        self.assertEqual(self.client.diagnostics(other)["diagnostics"], [])
+        gone = self.client.request("textDocument/hover", spot(0, 0, other))
+        self.assertEqual(gone["error"]["code"], -32602)
+
+    def test_an_edit_with_characters_beyond_ascii(self):
+        self.opened("main function = f;\n")
+        # "é" is one UTF-16 unit and two bytes; "𝄞" two units and four bytes.
+        # The edits leave "function" alone on the second line only when each
+        # lands where the client meant it.
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 2},
+            "contentChanges": [{"range": {"start": at(1, 0), "end": at(1, 0)}, "text": "é𝄞x"},
+                               {"range": {"start": at(1, 3), "end": at(1, 4)}, "text": "function"},
+                               {"range": {"start": at(1, 0), "end": at(1, 3)}, "text": ""}]})
+        [d] = self.client.diagnostics(URI)["diagnostics"]
+        self.assertEqual(d["message"], "parse error: unexpected end of input")
+        self.assertEqual(d["range"]["start"], at(1, 8))
+
+
+class Cancellation(Protocol):
+    def test_a_request_cancelled_before_its_turn(self):
+        self.opened()
+        hover = self.client.request_message("textDocument/hover", spot(12, 6))
+        cancel = {"jsonrpc": "2.0", "method": "$/cancelRequest", "params": {"id": hover["id"]}}
+        self.client.write_raw(Client.frame(hover) + Client.frame(cancel))
+        self.assertEqual(self.client.response(hover["id"])["error"]["code"], -32800)
+        self.assertIn("result", self.client.request("textDocument/hover", spot(12, 6)))
+
+
+class Requests(Protocol):
+    def setUp(self):
+        super().setUp()
+        self.opened()
+
+    def result(self, method, params):
+        response = self.client.request(method, params)
+        self.assertNotIn("error", response)
+        return response["result"]
+
+    def test_definition_of_a_name_and_of_a_call(self):
+        for where, line, character in [((12, 10), 9, 23),   # n -> the parameter
+                                       ((12, 2), 11, 6),    # r -> the variable
+                                       ((12, 6), 2, 9),     # add( -> the function
+                                       ((0, 17), 9, 9)]:    # the header's name
+            with self.subTest(where=where):
+                found = self.result("textDocument/definition", spot(*where))
+                self.assertEqual(found["range"]["start"], at(line, character))
+
+    def test_references_and_highlight(self):
+        n = self.result("textDocument/references",
+                        {**spot(12, 10), "context": {"includeDeclaration": True}})
+        self.assertEqual(starts(n), [(9, 23), (12, 10), (12, 13)])
+        uses = self.result("textDocument/references",
+                           {**spot(2, 9), "context": {"includeDeclaration": False}})
+        self.assertEqual(starts(uses), [(12, 6)])
+        marks = self.result("textDocument/documentHighlight", spot(5, 2))
+        self.assertEqual(sorted((m["range"]["start"]["line"], m["kind"]) for m in marks),
+                         [(4, 1), (5, 3), (6, 2)])
+
+    def test_rename_a_parameter_and_a_function(self):
+        edits = self.result("textDocument/rename", {**spot(5, 6), "newName": "left"})
+        self.assertEqual(starts(edits["changes"][URI]), [(2, 21), (5, 6)])
+        edits = self.result("textDocument/rename", {**spot(9, 10), "newName": "double"})
+        self.assertEqual(starts(edits["changes"][URI]), [(0, 16), (9, 9)])
+        self.assertEqual(self.result("textDocument/prepareRename", spot(4, 6))["placeholder"], "s")
+        for bad in ["while", "2x", "a b"]:
+            with self.subTest(name=bad):
+                refused = self.client.request("textDocument/rename", {**spot(5, 6), "newName": bad})
+                self.assertEqual(refused["error"]["code"], -32803)
+
+    def test_document_symbols(self):
+        symbols = self.result("textDocument/documentSymbol", doc())
+        self.assertEqual([(s["name"], s["detail"], [c["name"] for c in s["children"]])
+                          for s in symbols],
+                         [("add", "function add ( input p, q )", ["p", "q", "s"]),
+                          ("twice", "function twice ( input n )", ["n", "r", "y"])])
+        self.assertEqual(symbols[0]["range"], {"start": at(2, 0), "end": at(7, 3)})
+
+    def test_hover(self):
+        for where, text in [((12, 7), "function add ( input p, q )"),
+                            ((12, 10), "parameter `n` of `twice`, declared at line 10"),
+                            ((12, 18), "variable `y` of `twice`, declared by its first use")]:
+            with self.subTest(where=where):
+                self.assertIn(text, self.result("textDocument/hover", spot(*where))["contents"]["value"])
+        self.assertIsNone(self.result("textDocument/hover", spot(12, 16)))
+
+    def test_signature_help_follows_the_argument(self):
+        for character, active in [(10, 0), (13, 1)]:
+            help = self.result("textDocument/signatureHelp", spot(12, character))
+            self.assertEqual(help["signatures"][0]["label"], "add(p, q)")
+            self.assertEqual(help["activeParameter"], active)
+        self.assertIsNone(self.result("textDocument/signatureHelp", spot(12, 3)))
+
+    def test_completion_offers_what_the_grammar_accepts(self):
+        labels = lambda items: {i["label"]: i for i in items}
+        statement = labels(self.result("textDocument/completion", spot(12, 2)))
+        self.assertIn("while", statement)
+        # The first statement: "output" needs one before it, "y" is declared after it.
+        self.assertNotIn("output", statement)
+        self.assertNotIn("var", statement)
+        self.assertEqual({"n", "r", "add", "twice"} - set(statement), set())
+        self.assertNotIn("y", statement)
+        second = labels(self.result("textDocument/completion", spot(13, 2)))
+        self.assertIn("output", second)
+        self.assertIn("y", second)
+        self.assertEqual(statement["add"]["insertText"], "add(${1:p}, ${2:q})")
+        self.assertNotIn("p", statement)
+        header = labels(self.result("textDocument/completion", spot(2, 13)))
+        self.assertEqual(set(header), set())
+        after_end = labels(self.result("textDocument/completion", spot(8, 0)))
+        self.assertEqual(set(after_end), {"function"})
+
+    def test_semantic_tokens(self):
+        data = self.result("textDocument/semanticTokens/full", doc())["data"]
+        line = character = 0
+        found = {}
+        for k in range(0, len(data), 5):
+            line += data[k]
+            character = data[k + 1] if data[k] else character + data[k + 1]
+            found[(line, character)] = (data[k + 3], data[k + 4], data[k + 2])
+        legend = ["keyword", "function", "parameter", "variable", "number", "operator"]
+        for where, kind, declaration in [((0, 0), "keyword", 0), ((2, 9), "function", 1),
+                                         ((2, 21), "parameter", 1), ((5, 6), "parameter", 0),
+                                         ((5, 8), "operator", 0), ((12, 6), "function", 0),
+                                         ((12, 18), "variable", 0), ((4, 6), "variable", 1)]:
+            with self.subTest(where=where):
+                self.assertEqual(found[where][:2], (legend.index(kind), declaration))
+
+    def test_formatting(self):
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 2},
+            "contentChanges": [{"text": SOURCE.replace("  s = p + q;", "s=p+q ;")}]})
+        [edit] = self.result("textDocument/formatting", {**doc(), "options": {"tabSize": 2}})
+        self.assertEqual(edit["newText"], SOURCE)
+        self.assertEqual(edit["range"], {"start": at(0, 0), "end": at(15, 0)})
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 3}, "contentChanges": [{"text": SOURCE}]})
+        self.assertEqual(self.result("textDocument/formatting", doc()), [])
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 4}, "contentChanges": [{"text": "main ="}]})
+        refused = self.client.request("textDocument/formatting", doc())
+        self.assertEqual(refused["error"]["code"], -32803)
+        self.assertIn("1:6: parse error: unexpected '='", refused["error"]["message"])
+
+    def test_quick_fix_declares_the_variable(self):
+        [action] = self.result("textDocument/codeAction", {
+            **doc(), "range": {"start": at(12, 0), "end": at(12, 20)}, "context": {"diagnostics": []}})
+        self.assertEqual(action["title"], "Declare 'y' as a variable of 'twice'")
+        [edit] = action["edit"]["changes"][URI]
+        self.assertEqual(edit, {"range": {"start": at(11, 7), "end": at(11, 7)}, "newText": ", y"})
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 2},
+            "contentChanges": [{"range": edit["range"], "text": edit["newText"]}]})
+        self.assertEqual(self.client.diagnostics(URI)["diagnostics"], [])
+
+
+
+class AgreesWithTheTranslator(Protocol):
+    """The marks are the translator's located reports: same place, severity
+    and words, on every end-to-end input the translator reads whole. The
+    reports that need the C text (C names, repair comments) or the tables'
+    limits are the translator's alone."""
+
+    TRANSLATOR_ONLY = re.compile(r"holds a repair comment|stays undeclared|^Max number of")
+
+    # Reports no end-to-end case makes.
+    MORE = {
+        "c_names": b"main function = int;\nfunction int ( input printf )\n"
+                   b"begin var argc; argc = printf + abs; output argc; end\n",
+        "twice_and_never": b"main function = g;\nfunction f ( input a, a )\n"
+                           b"begin var x, a, x; x == a; f(1, 2); output y; end\n"
+                           b"function f ( input ) begin var z; z = f(); output z; end\n",
+    }
+
+    def sources(self):
+        golden = os.path.join(os.path.dirname(__file__), "..", "golden")
+        for case in sorted(os.listdir(golden)):
+            folder = os.path.join(golden, case)
+            source = os.path.join(folder, "input.src")
+            if os.path.isfile(source) and not os.path.exists(os.path.join(folder, "args")):
+                with open(source, "rb") as f:
+                    yield case, f.read()
+        yield from self.MORE.items()
+
+    def test_every_golden_input(self):
+        if VOSTREL is None:
+            self.skipTest("no vostrel given")
+        self.client.initialize()
+        compared = 0
+        for case, data in self.sources():
+            if len(data) > 1 << 20 or b"\r" in data:
+                continue
+            run = subprocess.run([VOSTREL, "--locations=always", "-o", os.devnull, "-"],
+                                 input=data, capture_output=True)
+            if run.returncode == 2:
+                continue
+            want = []
+            for line in run.stderr.decode("utf-8", "replace").splitlines():
+                m = re.match(r"^.*?:(\d+):(\d+): (error|warning): (.*)$", line)
+                if m and not self.TRANSLATOR_ONLY.search(m.group(4)):
+                    want.append((int(m.group(1)) - 1, int(m.group(2)) - 1,
+                                 1 if m.group(3) == "error" else 2, m.group(4)))
+            uri = "file:///golden/" + case + ".src"
+            self.client.open(uri, data.decode("utf-8", "surrogateescape").encode(
+                "utf-8", "surrogateescape").decode("utf-8", "replace"))
+            got = [(d["range"]["start"]["line"], d["range"]["start"]["character"], d["severity"],
+                    d["message"]) for d in self.client.diagnostics(uri)["diagnostics"]]
+            with self.subTest(case=case):
+                self.assertEqual(sorted(got), sorted(want))
+            compared += 1
+        self.assertGreater(compared, 20)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
