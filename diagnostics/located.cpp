@@ -21,20 +21,6 @@ struct Colors {
   const char* reset;
 };
 
-const char* severity_name(Severity severity) {
-  switch (severity) {
-    case Severity::error:
-      return "error";
-    case Severity::warning:
-      return "warning";
-    case Severity::note:
-      return "note";
-    case Severity::runtime_error:
-      return "runtime error";
-  }
-  return "error";
-}
-
 Colors colors_for(bool color, Severity severity) {
   if (!color) return {"", "", "", ""};
   const bool error = severity == Severity::error || severity == Severity::runtime_error;
@@ -91,6 +77,20 @@ void add_quote(std::string& out, const LocatedStyle& channel, const SourceSpan& 
 }
 
 }  // namespace
+
+const char* severity_name(Severity severity) {
+  switch (severity) {
+    case Severity::error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    case Severity::note:
+      return "note";
+    case Severity::runtime_error:
+      return "runtime error";
+  }
+  return "error";
+}
 
 void append_located(std::string& out, const LocatedStyle& style, Severity severity,
                     const SourceSpan& where, std::string_view message, std::string_view note,

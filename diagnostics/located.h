@@ -27,6 +27,10 @@ void append_located(std::string& out, const LocatedStyle& style, Severity severi
                     const SourceSpan& where, std::string_view message, std::string_view note,
                     const std::string* line);
 
+// "error", "warning", "note" or "runtime error", as the head line names the
+// severity.
+const char* severity_name(Severity severity);
+
 // "'name'" quoted as the located messages quote names.
 std::string quoted(std::string_view name);
 

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "diagnostics/escape.h"
+#include "diagnostics/located.h"
 #include "diagnostics/report.h"
 
 namespace {
@@ -48,20 +50,6 @@ constexpr std::string_view kDescriptions[] = {
 };
 static_assert(std::size(kDescriptions) == std::size(vostrel::kDiagnosticKinds));
 
-const char* severity_name(Severity severity) {
-  switch (severity) {
-    // A runtime error is --run's, never a translation's diagnostic.
-    case Severity::error:
-    case Severity::runtime_error:
-      return "error";
-    case Severity::warning:
-      return "warning";
-    case Severity::note:
-      return "note";
-  }
-  return "error";
-}
-
 bool from_standard_input(std::string_view file) {
   return file == "<stdin>";
 }
@@ -80,14 +68,14 @@ Json json_place(const SourceSpan& span) {
 Json json_diagnostic(const Diagnostic& d, std::string_view file) {
   Json notes = Json::array();
   for (const vostrel::Note& note : d.notes) {
-    Json entry = {{"message", note.message}};
+    Json entry = {{"message", escaped(note.message)}};
     entry.update(json_place(note.span));
     notes.push_back(std::move(entry));
   }
   Json entry = {{"kind", kind_id(d.kind)},
                 {"severity", severity_name(d.severity)},
-                {"message", vostrel::located_message(d)},
-                {"name", d.name},
+                {"message", escaped(vostrel::located_message(d))},
+                {"name", escaped(d.name)},
                 {"file", file}};
   entry.update(json_place(d.span));
   entry["notes"] = std::move(notes);
@@ -152,14 +140,14 @@ struct Rules {
 Json sarif_result(const Diagnostic& d, std::string_view file, Rules& rules) {
   Json result = {{"ruleId", kind_id(d.kind)}, {"ruleIndex", rules.index_of(d.kind)}};
   result["level"] = severity_name(d.severity);
-  result["message"] = {{"text", vostrel::located_message(d)}};
+  result["message"] = {{"text", escaped(vostrel::located_message(d))}};
   result["locations"] = Json::array({sarif_location(d.span, file)});
   if (!d.notes.empty()) {
     Json related = Json::array();
     for (const vostrel::Note& note : d.notes) {
       Json location = sarif_location(note.span, file);
       location["id"] = related.size();
-      location["message"] = {{"text", note.message}};
+      location["message"] = {{"text", escaped(note.message)}};
       related.push_back(std::move(location));
     }
     result["relatedLocations"] = std::move(related);
