@@ -1,4 +1,5 @@
-# vostrel_add_executable(<name> SOURCE <file> [STANDARD_C] [STRICT])
+# vostrel_add_executable(<name> SOURCE <file> [STANDARD_C] [STRICT]
+#                        [LINE_DIRECTIVES <ON|OFF>])
 #
 # Translates <file> with vostrel into <name>.vostrel.c in the current binary
 # directory (one file per target, so targets never share one) and compiles it
@@ -24,6 +25,12 @@
 # C17 with exactly those complaints silenced, on these targets only. The mode
 # is named explicitly rather than left to the compiler's default, which moves.
 #
+# LINE_DIRECTIVES (--line-directives) puts #line lines in the C file, so the
+# compiler's messages and a debugger name the source file and its lines. It
+# is on by default in Debug builds (for multi-config generators, the
+# translation is the same for every configuration, so there it is off unless
+# asked for).
+#
 # vostrel is the target vostrel::vostrel: the freshly built translator inside
 # the vostrel project, the installed one after find_package(vostrel).
 
@@ -48,10 +55,17 @@ function(_vostrel_generated_c_options out_var)
 endfunction()
 
 function(vostrel_add_executable name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDARD_C;STRICT" "SOURCE" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDARD_C;STRICT" "SOURCE;LINE_DIRECTIVES" "")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCE)
     message(FATAL_ERROR
-            "usage: vostrel_add_executable(<name> SOURCE <file> [STANDARD_C] [STRICT])")
+            "usage: vostrel_add_executable(<name> SOURCE <file> [STANDARD_C] [STRICT] "
+            "[LINE_DIRECTIVES <ON|OFF>])")
+  endif()
+  if(NOT DEFINED arg_LINE_DIRECTIVES)
+    set(arg_LINE_DIRECTIVES OFF)
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+      set(arg_LINE_DIRECTIVES ON)
+    endif()
   endif()
   if(NOT TARGET vostrel::vostrel)
     message(FATAL_ERROR "vostrel_add_executable(${name}): no vostrel; call find_package(vostrel)")
@@ -70,6 +84,9 @@ function(vostrel_add_executable name)
   endif()
   if(arg_STRICT)
     list(APPEND vostrel_options --strict)
+  endif()
+  if(arg_LINE_DIRECTIVES)
+    list(APPEND vostrel_options --line-directives)
   endif()
   add_custom_command(
     OUTPUT "${c_file}"

@@ -33,7 +33,9 @@ struct SourceSpan {
   int64_t end_column;  // of the byte after the last one; equal to column when empty
 };
 
-enum class Severity : uint8_t { error, warning, note };
+// A runtime error is what a translated program run inside the library
+// (--run) did where C's behaviour is undefined; no translation reports one.
+enum class Severity : uint8_t { error, warning, note, runtime_error };
 
 // ORDER: the rows of kDiagnosticKinds.
 enum class DiagnosticKind : uint8_t {

@@ -23,7 +23,8 @@ struct Colors {
 
 Colors colors_for(bool color, Severity severity) {
   if (!color) return {"", "", "", ""};
-  const char* tone = severity == Severity::error     ? "\033[01;31m"
+  const bool error = severity == Severity::error || severity == Severity::runtime_error;
+  const char* tone = error                           ? "\033[01;31m"
                      : severity == Severity::warning ? "\033[01;35m"
                                                      : "\033[01;36m";
   return {"\033[01m", tone, "\033[01;32m", "\033[0m"};
@@ -91,6 +92,8 @@ const char* severity_name(Severity severity) {
       return "warning";
     case Severity::note:
       return "note";
+    case Severity::runtime_error:
+      return "runtime error";
   }
   return "error";
 }

@@ -27,7 +27,8 @@ void append_located(std::string& out, const LocatedStyle& style, Severity severi
                     const SourceSpan& where, std::string_view message, std::string_view note,
                     const std::string* line);
 
-// "error", "warning" or "note", as the head line names the severity.
+// "error", "warning", "note" or "runtime error", as the head line names the
+// severity.
 const char* severity_name(Severity severity);
 
 // The pieces of a report: the head line, and the quoted source line with its

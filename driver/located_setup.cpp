@@ -33,8 +33,12 @@ vostrel::Options translation_options(const Options& options) {
   o.trace = options.trace;
   o.tree_graph = options.tree_graph;
   o.locations = decide(options.locations, terminal);
-  o.color = o.locations && decide(options.color, terminal && !no_color_asked());
+  // --run's report is located even without --locations, coloured alike.
+  o.color = decide(options.color, terminal && !no_color_asked());
   o.all_diagnostics = false;
+  o.line_directives = options.line_directives;
+  o.run = options.run;
+  o.arguments.assign(options.run_arguments, options.run_arguments + options.run_argument_count);
   // A document stands alone on standard error: no located text beside it,
   // and every diagnostic in it.
   if (options.diagnostics_format != DiagnosticsFormat::text) {

@@ -7,7 +7,10 @@
 // translation finds them. The exit status tells a caller whether the C
 // program is whole: 1 when the parse stopped early (and, with --strict, when
 // anything was repaired), even though the program was written; 2 when the
-// translation stopped, and nothing was written.
+// translation stopped, and nothing was written. With --run the program runs
+// inside the library after the translation, and the exit status is the
+// run's: the program's own, or why it did not run to its end; the C program
+// is then written only when -o names a file.
 #include <cstdio>
 
 #include "diagnostics/exit_status.h"
@@ -40,9 +43,9 @@ int main(int argc, char** argv) {
   std::FILE* source = open_source(options.source);
   const vostrel::Result result = vostrel::translate(source, translation, source_name(options));
   write_diagnostics_document(options, result);
-  if (result.status == kExitFatal) return kExitFatal;
+  if (result.translation_status == kExitFatal) return kExitFatal;
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
-  write_output_file(options.output, result.program);
+  if (!options.run || options.output_named) write_output_file(options.output, result.program);
   return result.status;
 }

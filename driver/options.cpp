@@ -24,6 +24,8 @@ enum LongOnly {
   trace_option,
   report_option,
   graph_option,
+  run_option,
+  line_directives_option,
   format_option,
   diagnostics_format_option,
 };
@@ -50,6 +52,9 @@ constexpr OptionEntry kOptions[] = {
     {"warning", 'W', "NAME", "turn warning NAME on (no-NAME: off; error: all as errors)"},
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
+    {"run", run_option, nullptr, "run the translated program with the ARGs after SOURCE"},
+    {"line-directives", line_directives_option, nullptr,
+     "write #line lines so compilers and debuggers point at SOURCE"},
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
     {"format", format_option, nullptr,
      "print SOURCE in the canonical layout instead of translating it"},
@@ -58,7 +63,9 @@ constexpr OptionEntry kOptions[] = {
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
-constexpr const char* kUsageLine = "Usage: vostrel [OPTION]... [SOURCE]\n";
+constexpr const char* kUsageLine =
+    "Usage: vostrel [OPTION]... [SOURCE]\n"
+    "  or:  vostrel --run [OPTION]... SOURCE [ARG]...\n";
 
 constexpr const char* kHelpIntroduction =
     "Translate SOURCE, a program in the vostrel language, into a C program.\n\n";
@@ -76,6 +83,13 @@ constexpr const char* kHelpClosing =
     "--graph=tree prints the parse tree of SOURCE after the diagnostics, which are\n"
     "comments to Graphviz too, and still writes the C program. --graph=scanner and\n"
     "--graph=parser print an automaton and exit, as --report does.\n"
+    "\n"
+    "--run translates as always, then runs the C program inside vostrel with the\n"
+    "ARGs, printing what it prints; the C program is written only when -o names\n"
+    "a file. Exit status: the program's own, 2 when it is not run (the parse\n"
+    "stopped early, or C would reject the translation), 3 after a runtime error\n"
+    "(a variable read before it is set, an int overflow, calls nested deeper\n"
+    "than 100000).\n"
     "\n"
     "--format prints SOURCE in the layout of the examples on standard output and\n"
     "writes no C program; a SOURCE that does not parse is reported, not printed.\n"
@@ -226,6 +240,13 @@ void apply(Options& options, int id) {
       break;
     case 'o':
       options.output = optarg;
+      options.output_named = true;
+      break;
+    case run_option:
+      options.run = true;
+      break;
+    case line_directives_option:
+      options.line_directives = true;
       break;
     case 'q':
       options.quiet = true;
@@ -273,12 +294,18 @@ void print_version() {
   std::printf("vostrel %s\n", VOSTREL_VERSION);
 }
 
-Options parse_options(int argc, char** argv) {
+namespace {
+
+// One pass of getopt over the command line; `in_order` stops at the first
+// operand instead of looking for options after it.
+Options read_options(int argc, char** argv, bool in_order) {
   const GetoptTables tables = getopt_tables();
+  const std::string short_options = (in_order ? "+" : "") + tables.short_options;
   Options options;
   opterr = 0;
+  optind = 0;  // a fresh scan, as glibc takes it
   int id;
-  while ((id = getopt_long(argc, argv, tables.short_options.c_str(), tables.long_options.data(),
+  while ((id = getopt_long(argc, argv, short_options.c_str(), tables.long_options.data(),
                            nullptr)) != -1) {
     if (id == ':') missing_argument(argv[optind - 1]);
     if (id == '?') bad_option(argv[optind - 1]);
@@ -287,9 +314,30 @@ Options parse_options(int argc, char** argv) {
     // so do the other texts about vostrel.
     if (options.request != Request::translate) return options;
   }
+  return options;
+}
+
+}  // namespace
+
+// --run before SOURCE makes every word after SOURCE an argument of the
+// program, so "-5" is a number there, not an option. Otherwise options and
+// operands mix as GNU programs allow, and --run takes the operands after
+// the first.
+Options parse_options(int argc, char** argv) {
+  Options options = read_options(argc, argv, true);
+  if (!options.run || options.request != Request::translate)
+    options = read_options(argc, argv, false);
+  if (options.request != Request::translate) return options;
   if (optind < argc) options.source = argv[optind];
-  if (optind + 1 < argc) usage_error("extra operand '" + escaped(argv[optind + 1]) + "'");
   // Unlike the texts about vostrel, --format reads its source.
   if (options.format) options.request = Request::format;
+  if (options.run) {
+    if (optind + 1 < argc) {
+      options.run_arguments = argv + optind + 1;
+      options.run_argument_count = argc - optind - 1;
+    }
+    return options;
+  }
+  if (optind + 1 < argc) usage_error("extra operand '" + escaped(argv[optind + 1]) + "'");
   return options;
 }

@@ -35,10 +35,16 @@ struct Options {
   // -W: the named warnings turned off, and whether the others are errors.
   std::vector<vostrel::DiagnosticKind> warnings_off;
   bool warnings_as_errors = false;
+  bool output_named = false;       // -o was given
+  bool run = false;                // run the translated program
+  char** run_arguments = nullptr;  // with --run: the operands after SOURCE
+  int run_argument_count = 0;
+  bool line_directives = false;  // #line lines in the C program
 };
 
 // Reads the options and the operand; any request but a translation ends
-// the reading.
+// the reading. With --run before SOURCE, the operands after SOURCE are the
+// program's arguments, options or not.
 // An unknown option, a missing option argument or a second operand prints a
 // short message and "Try 'vostrel --help'." on standard error and exits with
 // kExitUsage; so does a --graph argument other than scanner, parser and tree.

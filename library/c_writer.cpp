@@ -14,7 +14,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "library/run/positions.h"
+#include "library/run/program.h"
 #include "translate/function_table.h"
 
 namespace {
@@ -37,6 +41,51 @@ namespace {
   std::vsnprintf(out.data() + at, static_cast<size_t>(length) + 1, format, args);
   va_end(args);
   out.resize(at + static_cast<size_t>(length));
+}
+
+// #line directives, when asked for; each names a source line (0: unknown,
+// nothing is written).
+struct Directives {
+  const vostrel_run::SourcePositions* lines;
+  std::string file;  // the source's name as a C string literal
+
+  void at(std::string& out, int32_t line) const {
+    if (lines != nullptr && line > 0) put(out, "#line %d %s\n", line, file.c_str());
+  }
+};
+
+std::string c_string(const std::string& text) {
+  std::string literal = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') literal += '\\';
+    literal += c;
+  }
+  return literal + "\"";
+}
+
+template <class T>
+const T* entry(const std::vector<T>& list, int32_t index) {
+  return static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)] : nullptr;
+}
+
+// A statement line by line, each under the directive of the source line its
+// first placed token stands on.
+void write_statement_lines(std::string& out, const char* text, const vostrel_run::Anchors* anchors,
+                           const Directives& directives) {
+  const std::vector<int32_t> lines = anchors != nullptr
+                                         ? vostrel_run::statement_text_lines(text, *anchors)
+                                         : std::vector<int32_t>{};
+  int32_t index = 0;
+  for (const char* line = text;; ++index) {
+    const char* end = std::strchr(line, '\n');
+    directives.at(out, static_cast<size_t>(index) < lines.size() ? lines[index] : 0);
+    if (end == nullptr) {
+      put(out, "%s; \n", line);
+      return;
+    }
+    out.append(line, static_cast<size_t>(end - line) + 1);
+    line = end + 1;
+  }
 }
 
 void write_header(std::string& out) {
@@ -65,17 +114,33 @@ void write_variables(std::string& out, const FunctionRecord& record) {
 }
 
 // Every statement gets "; " and a newline, a while statement's "}\n" included.
-void write_statements(std::string& out, const FunctionRecord& record) {
-  for (int32_t k = record.stmt_count - 1; k >= 0; --k) put(out, "%s; \n", record.stmts[k]);
+void write_statements(std::string& out, const FunctionRecord& record, int32_t index,
+                      const Directives& directives) {
+  if (directives.lines == nullptr) {
+    for (int32_t k = record.stmt_count - 1; k >= 0; --k) put(out, "%s; \n", record.stmts[k]);
+    return;
+  }
+  const auto* statements = entry(directives.lines->statements, index);
+  for (int32_t k = record.stmt_count - 1; k >= 0; --k)
+    write_statement_lines(out, record.stmts[k], statements ? entry(*statements, k) : nullptr,
+                          directives);
 }
 
-void write_function(std::string& out, const FunctionRecord& record) {
+int32_t line_of(const std::vector<SourceSpan>& spans, int32_t index) {
+  const SourceSpan* span = entry(spans, index);
+  return span != nullptr ? span->line : 0;
+}
+
+void write_function(std::string& out, const FunctionRecord& record, int32_t index,
+                    const Directives& directives) {
+  if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->functions, index));
   put(out, "int %s(", record.name);
   write_parameters(out, record);
   put(out, ")\n");
   put(out, "{\n");
   write_variables(out, record);
-  write_statements(out, record);
+  write_statements(out, record, index, directives);
+  if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->outputs, index));
   put(out, "return %s;\n", record.output_text);
   put(out, "}\n\n\n");
 }
@@ -143,13 +208,16 @@ void write_standard_wrapper(std::string& out, const FunctionRecord* main_record,
 }  // namespace
 
 int32_t write_program(std::string& out, const FunctionTable& table, const char* main_name,
-                      WrapperStyle style) {
+                      WrapperStyle style, const vostrel_run::SourcePositions* lines) {
+  const Directives directives{lines, lines != nullptr ? c_string(lines->file_name) : ""};
   int32_t found = -1;
   write_header(out);
   for (int32_t i = 0; i < table.function_count; ++i) {
-    write_function(out, table.records[i]);
+    write_function(out, table.records[i], i, directives);
     if (std::strcmp(table.records[i].name, main_name) == 0) found = i;
   }
+  // The wrapper carries out the header's main declaration.
+  if (lines != nullptr) directives.at(out, lines->header.line);
   const FunctionRecord* main_record = found >= 0 ? &table.records[found] : nullptr;
   if (style == WrapperStyle::standard_c)
     write_standard_wrapper(out, main_record, main_name);

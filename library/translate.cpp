@@ -5,10 +5,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "diagnostics/exit_status.h"
 #include "diagnostics/report.h"
 #include "library/c_writer.h"
+#include "library/run/positions.h"
+#include "library/run/run.h"
 #include "parser/engine.h"
 #include "parser/parse_tree.h"
 #include "parser/trace.h"
@@ -22,32 +25,40 @@ namespace {
 
 constexpr const char* kNoMemory = "out of dynamic memory";
 
-// The engine takes one observer; with both the trace and the tree asked
-// for, a pair passes each event to the trace first, then to the tree.
-struct ObserverPair final : ParseObserver {
-  ParseObserver* first;
-  ParseObserver* second;
+// The observers the options ask for. The engine takes one, so with more
+// than one the watch passes each event to each in turn: the trace, the
+// tree, then the recorder of source places that --run and --line-directives
+// read.
+struct Watch final : ParseObserver {
+  std::optional<ParseTrace> trace;
+  std::optional<ParseTreeBuilder> tree;
+  std::optional<vostrel_run::PositionRecorder> places;
+  std::vector<ParseObserver*> all;
 
-  ObserverPair(ParseObserver* a, ParseObserver* b) : first(a), second(b) {}
+  // Null when nothing watches, so that the engine runs as it always does.
+  ParseObserver* observer() { return all.empty() ? nullptr : all.size() == 1 ? all[0] : this; }
+  const vostrel_run::SourcePositions* positions() {
+    return places ? &places->positions() : nullptr;
+  }
+
   void token(int code, int terminal, const SourceSpan& where) override {
-    first->token(code, terminal, where);
-    second->token(code, terminal, where);
+    for (ParseObserver* o : all) o->token(code, terminal, where);
   }
   void shift(int state) override {
-    first->shift(state);
-    second->shift(state);
+    for (ParseObserver* o : all) o->shift(state);
   }
   void reduce(int rule) override {
-    first->reduce(rule);
-    second->reduce(rule);
+    for (ParseObserver* o : all) o->reduce(rule);
+  }
+  void reduced(int rule, const SemanticValue* top, const SourceSpan* spans,
+               const SemanticValue& result) override {
+    for (ParseObserver* o : all) o->reduced(rule, top, spans, result);
   }
   void grow(int capacity) override {
-    first->grow(capacity);
-    second->grow(capacity);
+    for (ParseObserver* o : all) o->grow(capacity);
   }
   void end(int result) override {
-    first->end(result);
-    second->end(result);
+    for (ParseObserver* o : all) o->end(result);
   }
 };
 
@@ -67,21 +78,15 @@ void set_up(Translation& t, const Options& options, const std::string& file_name
 }
 
 // The parse, and what follows it while the translation still stands.
-int run(Translation& t, const Options& options, Result& result) {
-  std::optional<ParseTrace> trace;
-  std::optional<ParseTreeBuilder> tree;
-  std::optional<ObserverPair> both;
-  if (options.trace) trace.emplace(t.reporter.errors, t.scanner);
-  if (options.tree_graph) tree.emplace(t.scanner);
-  ParseObserver* observer = trace && tree ? &both.emplace(&*trace, &*tree)
-                            : trace       ? static_cast<ParseObserver*>(&*trace)
-                            : tree        ? &*tree
-                                          : nullptr;
-  if (trace) t.reporter.listener = &*trace;
-  const int parsed = parse(t, observer);
+int run(Translation& t, const Options& options, Watch& watch, Result& result) {
+  if (options.trace) watch.all.push_back(&watch.trace.emplace(t.reporter.errors, t.scanner));
+  if (options.tree_graph) watch.all.push_back(&watch.tree.emplace(t.scanner));
+  if (options.run || options.line_directives) watch.all.push_back(&watch.places.emplace(t));
+  if (watch.trace) t.reporter.listener = &*watch.trace;
+  const int parsed = parse(t, watch.observer());
   t.reporter.listener = nullptr;
   if (parsed == kParseStopped) return parsed;
-  if (tree) result.tree = tree->dot();
+  if (watch.tree) result.tree = watch.tree->dot();
   if (options.comments_to != nullptr && !result.tree.empty()) {
     std::fwrite(result.tree.data(), 1, result.tree.size(), options.comments_to);
     result.tree.clear();
@@ -100,19 +105,48 @@ void stopped(const Options& options, Reporter& reporter, Result& result) {
   result.status = kExitFatal;
 }
 
-Result finish(Translation& t, const Options& options, int parsed) {
+// --run: the program that output.c holds, run after the translation; what
+// it prints and what went wrong join the translation's own output.
+void run_program(Translation& t, const Options& options, const vostrel_run::SourcePositions& places,
+                 Result& result) {
+  Reporter& r = t.reporter;
+  vostrel_run::RunResult run;
+  if (options.strict && r.commented > 0) {
+    run.status = vostrel_run::kExitNotRun;
+    run.problem = vostrel_run::RunProblem{
+        false, kStartOfSource, "program not run: --strict, and a problem was repaired", {}};
+  } else {
+    const auto form =
+        options.standard_c ? vostrel_run::MainForm::standard_c : vostrel_run::MainForm::traditional;
+    run = vostrel_run::run_translation(t.functions, t.main_name, form, places, options.arguments);
+  }
+  r.comments.write(run.output);
+  if (run.problem) {
+    // What the program printed stands before the report, as in a terminal.
+    if (r.comments.stream != nullptr) std::fflush(r.comments.stream);
+    const LocatedStyle style{options.color, r.style.file_name};
+    r.errors.write(vostrel_run::located_text(*run.problem, places, style));
+  }
+  result.status = run.status;
+}
+
+Result finish(Translation& t, const Options& options, int parsed, Watch& watch) {
   Result result;
   Reporter& r = t.reporter;
   if (parsed != kParseStopped) {
     t.main_index =
         write_program(result.program, t.functions, t.main_name,
-                      options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional);
+                      options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
+                      options.line_directives ? watch.positions() : nullptr);
     result.status = parsed != kParseAccepted            ? kExitIncomplete
                     : options.strict && r.commented > 0 ? kExitIncomplete
                     : r.promoted > 0                    ? kExitIncomplete
                                                         : kExitSuccess;
+    result.translation_status = result.status;
+    if (options.run) run_program(t, options, *watch.positions(), result);
   } else {
     stopped(options, r, result);
+    result.translation_status = result.status;
   }
   result.comments = std::move(r.comments.text);
   result.errors = std::move(r.errors.text);
@@ -123,6 +157,7 @@ Result finish(Translation& t, const Options& options, int parsed) {
 Result out_of_memory(const Options& options) {
   Result result;
   result.status = kExitFatal;
+  result.translation_status = kExitFatal;
   result.diagnostics.push_back(
       {DiagnosticKind::out_of_memory, Severity::error, kNoMemory, {}, {0, 0, 1, 1, 1, 1}, {}, {}});
   std::string line = std::string(kNoMemory) + "\n";
@@ -141,8 +176,9 @@ Result translate_with(const Options& options, std::string_view name, Attach atta
   set_up(*t, options, file_name);
   attach(t->scanner);
   Result result;
-  const int parsed = run(*t, options, result);
-  Result finished = finish(*t, options, parsed);
+  Watch watch;
+  const int parsed = run(*t, options, watch, result);
+  Result finished = finish(*t, options, parsed, watch);
   if (parsed != kParseStopped) finished.tree = std::move(result.tree);
   return finished;
 }

@@ -154,6 +154,7 @@ bool reduce(Parse& p, int rule) {
   if (p.hooks.observer != nullptr) p.hooks.observer->reduce(rule);
   p.hooks.reduce(p.hooks.context, rule, top, spans, &result);
   if (stopped(p)) return true;
+  if (p.hooks.observer != nullptr) p.hooks.observer->reduced(rule, top, spans, result);
   s.depth -= length;
   if (p.hooks.explain != nullptr && length > 0) {
     p.explaining.overwritten.push_back({s.depth, s.states[s.depth]});

@@ -42,6 +42,10 @@ struct ParseObserver {
   virtual void shift(int state) = 0;
   // Before the rule's action runs.
   virtual void reduce(int rule) = 0;
+  // After the rule's action ran, before the right side leaves the stacks:
+  // its symbols' values and places as the action saw them, and its result.
+  virtual void reduced(int /*rule*/, const SemanticValue* /*top*/, const SourceSpan* /*spans*/,
+                       const SemanticValue& /*result*/) {}
   virtual void grow(int capacity) = 0;
   // The parse's result, one of the kParse codes.
   virtual void end(int result) = 0;

@@ -127,6 +127,45 @@ TEST(Api, AFatalSourceIsAResultAndTheProcessGoesOn) {
   EXPECT_NE(next.program.find("/*Error: main function f not declared*/"), std::string::npos);
 }
 
+// The run cases of the command line (--run, with the source on standard
+// input and no output file) through the API: what the program prints after
+// the comments, the runtime error or the refusal after the errors, the run's
+// status. This is the path the playground takes.
+TEST(Api, RunGivesTheCommandLinesBytes) {
+  int cases = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(VOSTREL_SOURCE_DIR) / "tests/golden")) {
+    const fs::path dir = entry.path();
+    if (dir.filename().string().rfind("run_", 0) != 0 || !fs::exists(dir / "stdin")) continue;
+    vostrel::Options options;
+    options.all_diagnostics = false;
+    bool after_source = false, usable = true;
+    std::ifstream args(dir / "args");
+    for (std::string word; std::getline(args, word);) {
+      if (after_source) {
+        options.arguments.push_back(word);
+      } else if (word == "--run") {
+        options.run = true;
+      } else if (word == "--standard-c") {
+        options.standard_c = true;
+      } else if (word == "--strict") {
+        options.strict = true;
+      } else if (word == "-") {
+        after_source = true;
+      } else {
+        usable = false;
+      }
+    }
+    if (!usable || !options.run) continue;
+    ++cases;
+    const vostrel::Result r = vostrel::translate(read_file(dir / "stdin"), options, "<stdin>");
+    SCOPED_TRACE(dir.filename().string());
+    EXPECT_EQ(r.comments, read_file(dir / "expected.stdout"));
+    EXPECT_EQ(r.errors, read_file(dir / "expected.stderr"));
+    EXPECT_EQ(r.status, std::stoi(read_file(dir / "expected.exit", "0")));
+  }
+  EXPECT_GT(cases, 0);
+}
+
 // Every diagnostic is data: the comment's text and its kind, the name and
 // the place, the located-only warnings included.
 TEST(Api, DiagnosticsCarryKindNameAndPlace) {

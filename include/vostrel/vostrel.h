@@ -31,6 +31,16 @@ struct Options {
   // others are errors, which make the status 1.
   std::vector<DiagnosticKind> warnings_off;
   bool warnings_as_errors = false;
+  // --line-directives: #line lines in Result::program, so that a C
+  // compiler's messages and a debugger name the source and its lines.
+  bool line_directives = false;
+  // --run: after the translation, the C program runs inside the library with
+  // `arguments` as its command-line arguments. What it prints follows the
+  // comments; a runtime error, or why it was not run, follows the errors as
+  // a located report (coloured with `color`, even without `locations`); and
+  // Result::status is the run's.
+  bool run = false;
+  std::vector<std::string> arguments;
   // Every diagnostic in Result::diagnostics, the warnings that only located
   // reports show included; false keeps only a fatal one, and spares the
   // checks those warnings need when nothing else asks for them.
@@ -59,7 +69,14 @@ struct Result {
   // (the program is incomplete), or a repair under Options::strict; 2 a
   // fatal failure (a translation limit, a scanner failure, exhausted
   // memory), which writes no program.
+  //
+  // With Options::run: the program's own exit status; 2 when it was not run
+  // (the parse stopped early, a C compiler would reject it, or a repair
+  // under Options::strict), or when the translation stopped; 3 on a runtime
+  // error.
   int status = 0;
+  // The translation's status as above, whether or not the program ran.
+  int translation_status = 0;
   std::vector<Diagnostic> diagnostics;
 };
 

@@ -55,13 +55,17 @@ function locatedReports(text) {
   const reports = [];
   for (const line of text.split("\n")) {
     // A message may quote any byte but a newline, a carriage return too.
-    const m = /^([^\n]*?):(\d+):(\d+): (error|warning|note): ([^\n]*)$/.exec(line);
+    const m = /^([^\n]*?):(\d+):(\d+): (error|warning|note|runtime error): ([^\n]*)$/.exec(line);
     if (!m) continue;
     const [, file, lineNo, column, severity, message] = m;
     if (severity === "note" && reports.length > 0) reports.at(-1).notes.push(message);
     else reports.push({ file, line: +lineNo, column: +column, severity, message, notes: [] });
   }
-  return reports;
+  // --run's report (a runtime error, or why the program was not run) is the
+  // run's, not a diagnostic of the translation: no document holds it.
+  return reports.filter(
+    (r) => r.severity !== "runtime error" && !r.message.startsWith("program not run: "),
+  );
 }
 
 // The document on standard error: from its first line on, after any trace,

@@ -1,0 +1,100 @@
+// The compact form of a translated program: the C text that the function
+// table holds (exactly what the writer prints) compiled once into code for a
+// small register machine. Every name is resolved to a slot of its
+// function's frame and every call to a function index, so nothing is looked
+// up by name while the program runs.
+//
+// A frame is the function's parameters in source order, then its variables,
+// its constants and its temporaries; each slot holds an int64_t. Variables
+// start as kUnset, so a read before any assignment is caught. Operands are
+// slot numbers; constants live in slots too, copied in with the frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/position.h"
+#include "library/run/positions.h"
+
+struct FunctionTable;
+
+namespace vostrel_run {
+
+// The form of the generated main, as the writer writes it.
+enum class MainForm { traditional, standard_c };
+
+inline constexpr int64_t kUnset = INT64_MIN;
+
+enum class Op : uint8_t {
+  move,      // a = b
+  truncate,  // a = (int)b, for a value of type long
+  add,       // a = b + c, checked for int
+  sub,
+  mul,
+  add_long,  // the same, checked for long
+  sub_long,
+  mul_long,
+  jump,     // to a
+  jump_lt,  // to a when b < c
+  jump_le,
+  jump_gt,
+  jump_ge,
+  jump_eq,
+  jump_ne,
+  call,  // a = function b, its arguments at c in the argument pool
+  ret,   // return a
+};
+
+struct Instruction {
+  Op op;
+  int32_t a, b, c;
+};
+
+// Where an instruction's checks point, for the error reports.
+struct InstructionPlace {
+  SourceSpan at;        // the operator or the call
+  SourceSpan reads[2];  // operands b and c (a for ret)
+};
+
+struct CompiledFunction {
+  std::string name;
+  int32_t param_count = 0;
+  int32_t frame_size = 0;
+  std::vector<int64_t> frame;           // the frame a call starts from
+  std::vector<std::string> slot_names;  // params and variables, by slot
+  std::vector<Instruction> code;
+  std::vector<InstructionPlace> places;  // per instruction
+};
+
+struct Program {
+  std::vector<CompiledFunction> functions;
+  std::vector<int32_t> arguments;           // operand slots of calls, by call
+  std::vector<SourceSpan> argument_places;  // alike
+  int32_t main = -1;                        // the function the wrapper calls
+  MainForm form = MainForm::traditional;
+};
+
+// Why C would not build the program, at the place it is about.
+struct Refusal {
+  SourceSpan where;
+  std::string message;
+  std::string note;
+};
+
+struct Compiled {
+  std::optional<Program> program;
+  std::optional<Refusal> refusal;
+};
+
+// Compiles the records in use of `table` and the wrapper for `main_name`.
+// `positions` gives the places; missing ones are the start of the source.
+Compiled compile_program(const FunctionTable& table, const char* main_name, MainForm form,
+                         const SourcePositions& positions);
+
+// The source line of each line of a statement's C text, 0 where no token of
+// it has a place: for the #line directives.
+std::vector<int32_t> statement_text_lines(const char* text, const Anchors& anchors);
+
+}  // namespace vostrel_run
