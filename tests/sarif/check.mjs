@@ -57,7 +57,9 @@ function locatedReports(text) {
     // A message may quote any byte but a newline, a carriage return too.
     const m = /^([^\n]*?):(\d+):(\d+): (error|warning|note|runtime error): ([^\n]*)$/.exec(line);
     if (!m) continue;
-    const [, file, lineNo, column, severity, message] = m;
+    const [, file, lineNo, column, severity, marked] = m;
+    // The mark of a named warning ([-Wname], [--strict]) is the text form's own.
+    const message = marked.replace(/ \[(-W[^\]]*|--strict)\]$/, "");
     if (severity === "note" && reports.length > 0) reports.at(-1).notes.push(message);
     else reports.push({ file, line: +lineNo, column: +column, severity, message, notes: [] });
   }
@@ -109,15 +111,25 @@ for (const name of cases) {
     }
 
     const reports = locatedReports(text);
-    assert.deepEqual(
-      json.map((d) => ({
+    // A note that stands as a diagnostic of its own reads, in the text form,
+    // as one more note of the report before it.
+    const entries = [];
+    for (const d of json) {
+      if (d.severity === "note" && entries.length > 0) {
+        entries.at(-1).notes.push(d.message, ...d.notes.map((n) => n.message));
+        continue;
+      }
+      entries.push({
         file: path.basename(d.file),
         line: d.line,
         column: d.column,
         severity: d.severity,
         message: d.message,
         notes: d.notes.map((n) => n.message),
-      })),
+      });
+    }
+    assert.deepEqual(
+      entries,
       reports.map((r) => ({
         ...r,
         file: path.basename(r.file),
