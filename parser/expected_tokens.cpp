@@ -24,31 +24,54 @@ struct ForwardRun {
     pushed.resize(pushed.size() - from_pushed);
     base_depth -= n - from_pushed;
   }
+  void push(int state) { pushed.push_back(static_cast<int16_t>(state)); }
 };
 
-}  // namespace
+// The same moves on a stack that is the caller's own.
+struct OwnStack {
+  std::vector<int16_t>& states;
 
-bool accepts(std::span<const int16_t> states, int terminal) {
+  size_t depth() const { return states.size(); }
+  int top() const { return states.back(); }
+  void pop(size_t n) { states.resize(states.size() - n); }
+  void push(int state) { states.push_back(static_cast<int16_t>(state)); }
+};
+
+// Reduces by default rules until a state acts on `terminal`; returns that
+// action (a state to shift to, or kAccept), 0 when the terminal is refused.
+template <typename Stack>
+int reduce_until_taken(Stack& run, int terminal) {
   using grammar::kRuleShape;
-  if (states.empty() || terminal < 0 || terminal >= grammar::kTerminalCount) return false;
-  ForwardRun run(states);
+  if (run.depth() == 0 || terminal < 0 || terminal >= grammar::kTerminalCount) return 0;
   // Each reduction either shrinks the stack or is one of the few empty
   // rules, which lead to a state that reads; the bound only guards against
   // a table that would loop.
   for (int steps = 0; steps < 100000; ++steps) {
     int state = run.top();
     if (!parse_tables::kReduceOnly[state] && parse_tables::kAction[state][terminal] != 0)
-      return true;
+      return parse_tables::kAction[state][terminal];
     int rule = parse_tables::kDefaultRule[state];
-    if (rule == 0) return false;
+    if (rule == 0) return 0;
     int length = kRuleShape.length[rule];
-    if (static_cast<size_t>(length) >= run.depth()) return false;
+    if (static_cast<size_t>(length) >= run.depth()) return 0;
     run.pop(static_cast<size_t>(length));
-    int below = run.top();
-    run.pushed.push_back(static_cast<int16_t>(
-        parse_tables::kGoto[below][kRuleShape.lhs[rule] - grammar::kTerminalCount]));
+    run.push(parse_tables::kGoto[run.top()][kRuleShape.lhs[rule] - grammar::kTerminalCount]);
   }
-  return false;
+  return 0;
+}
+
+}  // namespace
+
+bool accepts(std::span<const int16_t> states, int terminal) {
+  ForwardRun run(states);
+  return reduce_until_taken(run, terminal) != 0;
+}
+
+bool advance(std::vector<int16_t>& states, int terminal) {
+  OwnStack stack{states};
+  int action = reduce_until_taken(stack, terminal);
+  if (action > 0) stack.push(action);
+  return action != 0;
 }
 
 std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int16_t> after) {

@@ -22,6 +22,11 @@ namespace expected_tokens {
 // leads to, starting from `states`, bottom first.
 bool accepts(std::span<const int16_t> states, int terminal);
 
+// Moves `states` over `terminal` as the engine would (the reductions it
+// leads to, then its shift); false, with the stack left partly reduced, when
+// the grammar refuses it. Accepting counts as taking it.
+bool advance(std::vector<int16_t>& states, int terminal);
+
 // Every terminal that `accepts` takes from `states`. Those that the state on
 // top of `after` shifts come first (they are what the reductions already
 // made were heading for: the ';' after a statement), the ones that close a
