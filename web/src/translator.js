@@ -291,6 +291,12 @@ export async function createTranslator({ factory, wasm }) {
     stdoutBytes.set(answer.comments);
     stdoutBytes.set(answer.tree, answer.comments.length);
     const raw = { output: answer.status === 2 ? null : answer.program, stdout: stdoutBytes, stderr: answer.errors };
+    return resultOf(args, raw, answer.status, options);
+  }
+
+  // What a translation gives, read from its bytes the same way whichever
+  // way it ran: through the library or as the command line.
+  function resultOf(args, raw, status, options) {
     const stdout = decoder.decode(raw.stdout);
     const stderr = decoder.decode(raw.stderr);
     const result = {
@@ -298,7 +304,7 @@ export async function createTranslator({ factory, wasm }) {
       output: raw.output === null ? null : decoder.decode(raw.output),
       stdout,
       stderr,
-      status: answer.status,
+      status,
       diagnostics: parseLocated(stderr),
       comments: parseComments(stdout),
       raw,
@@ -317,20 +323,8 @@ export async function createTranslator({ factory, wasm }) {
       read: ["output.c"],
     });
     const raw = { output: run.files["output.c"] ?? null, stdout: run.stdout, stderr: run.stderr };
-    const stdout = decoder.decode(raw.stdout);
-    const stderr = decoder.decode(raw.stderr);
-    const result = {
-      args,
-      output: raw.output === null ? null : decoder.decode(raw.output),
-      stdout,
-      stderr,
-      status: run.status,
-      diagnostics: parseLocated(stderr),
-      comments: parseComments(stdout),
-      raw,
-    };
+    const result = resultOf(args, raw, run.status, options);
     if (run.crash) result.crash = run.crash;
-    if (options.graph) result.dot = extractDot(stdout);
     return result;
   }
 
