@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "diagnostics/spelling.h"
+#include "diagnostics/escape.h"
 #include "parser/grammar.h"
 
 namespace {
 
 std::string shown_byte(int byte) {
-  return vostrel::escaped(std::string(1, static_cast<char>(byte)), vostrel::kByteSpelling);
+  return escaped(std::string(1, static_cast<char>(byte)), kByteSpelling);
 }
 
 // The bytes of the set as runs: "0-9 A-Z \x5f".

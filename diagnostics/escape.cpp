@@ -1,9 +1,11 @@
 #include "diagnostics/escape.h"
 
+#include <cstring>
+
 namespace {
 
 bool shown_as_is(unsigned char byte, const EscapeStyle& style) {
-  return (byte >= 0x20 && byte < 0x7f) || (byte == '\t' && style.keep_tab);
+  return (byte >= style.first_shown && byte < 0x7f) || (byte == '\t' && style.keep_tab);
 }
 
 bool backslashed(unsigned char byte, const EscapeStyle& style) {
@@ -14,7 +16,7 @@ bool backslashed(unsigned char byte, const EscapeStyle& style) {
 
 size_t escaped_width(unsigned char byte, EscapeStyle style) {
   if (backslashed(byte, style)) return 2;
-  return shown_as_is(byte, style) ? 1 : 4;
+  return shown_as_is(byte, style) ? 1 : std::strlen(style.hex) + 2;
 }
 
 void append_escaped(std::string& out, std::string_view text, EscapeStyle style) {
@@ -27,8 +29,8 @@ void append_escaped(std::string& out, std::string_view text, EscapeStyle style) 
     } else if (shown_as_is(byte, style)) {
       out += c;
     } else {
-      const char hex[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-      out.append(hex, sizeof hex);
+      const char digits[] = {kHex[byte >> 4], kHex[byte & 15]};
+      out.append(style.hex).append(digits, sizeof digits);
     }
   }
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "diagnostics/spelling.h"
+#include "diagnostics/escape.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 
@@ -76,8 +76,8 @@ std::string ParseTreeBuilder::dot() const {
     const Node& n = nodes[node];
     // Tokens are boxes; a symbol of an empty rule is dashed.
     const char* style = n.is_token ? ", shape=box" : n.children.empty() ? ", style=dashed" : "";
-    out += "  n" + std::to_string(number) + " [label=\"" +
-           vostrel::escaped(n.label, vostrel::kDotSpelling) + "\"" + style + "];\n";
+    out += "  n" + std::to_string(number) + " [label=\"" + escaped(n.label, kDotSpelling) + "\"" +
+           style + "];\n";
     if (parent >= 0)
       out += "  n" + std::to_string(parent) + " -> n" + std::to_string(number) + ";\n";
     for (auto child = n.children.rbegin(); child != n.children.rend(); ++child)

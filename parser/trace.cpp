@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/spelling.h"
+#include "diagnostics/escape.h"
 #include "parser/grammar.h"
 #include "scanner/scanner.h"
 
@@ -33,8 +33,8 @@ void ParseTrace::token(int, int terminal, const SourceSpan& where) {
       terminal == grammar::kUndefinedTerminal ? kOtherName : grammar::packed_symbol_name(terminal);
   if (where.end_offset > where.offset)
     line += " '" +
-            vostrel::escaped(std::string_view(scanner_.text, static_cast<size_t>(scanner_.leng)),
-                             vostrel::kTraceSpelling) +
+            escaped(std::string_view(scanner_.text, static_cast<size_t>(scanner_.leng)),
+                    kTraceSpelling) +
             "'";
   write_line(line);
 }
