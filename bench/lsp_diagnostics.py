@@ -12,7 +12,12 @@ and waits for the diagnostics of that version; the other side of the round
 is a request for a method the server does not know, answered at once. The
 figures are medians; the ratio is the median of the per-round ratios, so a
 busy machine slows both sides alike. Exit status 1 when the median is over
-50 ms."""
+50 ms.
+
+The diagnostics are the translator's: it takes at most 999 text records in
+one source, so on this document it stops with a translation limit a few
+hundred lines in, as the command line does. The edit is made before that
+point, in the first function, where its report still arises."""
 import os
 import statistics
 import subprocess
@@ -66,8 +71,8 @@ def main():
     client.initialize()
     client.open(uri, text)
     client.diagnostics(uri)
-    # The statement edited: "x = a + b * 0;" in the middle of the document.
-    middle = text.split("\n").index("  x = a + b * 0;", lines // 2)
+    # The statement edited: "x = a + b * 0;" in the first function.
+    edited = text.split("\n").index("  x = a + b * 0;")
 
     change_ms, trip_ms, ratios = [], [], []
     for r in range(rounds):
@@ -75,13 +80,14 @@ def main():
         start = time.perf_counter()
         client.notify("textDocument/didChange", {
             "textDocument": {"uri": uri, "version": r + 2},
-            "contentChanges": [{"range": {"start": {"line": middle, "character": 6},
-                                          "end": {"line": middle, "character": 7}},
+            "contentChanges": [{"range": {"start": {"line": edited, "character": 6},
+                                          "end": {"line": edited, "character": 7}},
                                 "text": name}]})
         published = client.diagnostics(uri)
         change = (time.perf_counter() - start) * 1000
         assert published["version"] == r + 2
-        assert len(published["diagnostics"]) == (1 if name == "q" else 0), published
+        undeclared = [d for d in published["diagnostics"] if d["code"].startswith("undeclared")]
+        assert len(undeclared) == (1 if name == "q" else 0), published
         start = time.perf_counter()
         client.request("bench/nothing")
         trip = (time.perf_counter() - start) * 1000

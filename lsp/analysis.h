@@ -1,8 +1,8 @@
-// What the server knows of one document: its tokens, the functions and the
-// names they declare, which declaration every name token refers to, and the
-// problems found on the way. It is read off the token stream, not the parse,
-// so a document that breaks the grammar still gets its navigation up to and
-// past the break.
+// What the server knows of one document for navigation: its tokens, the
+// functions and the names they declare, and which declaration every name
+// token refers to. It is read off the token stream, not the parse, so a
+// document that breaks the grammar still gets its navigation up to and past
+// the break. What is wrong with the document is the translator's to say.
 //
 // A name resolves as the translator resolves it: a call to the first
 // function defined so far (the current one included) with that name, any
@@ -16,13 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics/located.h"
 #include "library/source_tokens.h"
 
 namespace lsp {
-
-using vostrel::quoted;
-using vostrel::Severity;
 
 enum class SymbolKind { function, parameter, variable, first_use };
 
@@ -42,15 +38,6 @@ struct Symbol {
 
 enum class Use { declaration, read, write, call };
 
-struct Problem {
-  Severity severity;
-  std::string code;     // the kind's stable name: "undeclared-in-expression"
-  std::string message;  // as the located report words it
-  std::string note;     // empty when none
-  SourceSpan where;
-  int symbol = -1;  // the name it is about
-};
-
 struct Analysis {
   std::vector<vostrel::SourceToken> tokens;
   std::vector<Symbol> symbols;
@@ -58,7 +45,6 @@ struct Analysis {
   std::vector<Use> use_of;     // per token that has a symbol
   bool parsed = false;
   vostrel::SyntaxError syntax_error;  // when not parsed
-  std::vector<Problem> problems;      // in source order, the syntax error last
 
   // The token under `offset` (a name just left of the cursor counts), or -1.
   int token_at(int64_t offset) const;

@@ -23,8 +23,18 @@ const Analysis& Document::analysis() {
   return *analysis_;
 }
 
+const vostrel::Result& Document::translation(const std::string& uri) {
+  if (!translation_) {
+    vostrel::Options options;
+    options.all_diagnostics = true;
+    translation_ = std::make_unique<vostrel::Result>(vostrel::translate(text, options, uri));
+  }
+  return *translation_;
+}
+
 void Document::replace(std::string new_text, int64_t new_version) {
   analysis_.reset();
+  translation_.reset();
   text = std::move(new_text);
   version = new_version;
   diagnostics_due = true;
@@ -35,6 +45,7 @@ bool Document::edit(const Position& start, const Position& end, const std::strin
   const int64_t to = offset_of(end);
   if (to < from) return false;
   analysis_.reset();
+  translation_.reset();
   text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), with);
   diagnostics_due = true;
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lsp/analysis.h"
+#include "vostrel/vostrel.h"
 
 namespace lsp {
 
@@ -24,6 +25,9 @@ struct Document {
 
   // The analysis of the text as it is now, made when first asked for.
   const Analysis& analysis();
+  // The translator's own reading of the text as it is now, made when first
+  // asked for: its diagnostics are what the server publishes.
+  const vostrel::Result& translation(const std::string& uri);
   void replace(std::string new_text, int64_t new_version);
   // Replaces the text between two positions; false when they are not in order.
   bool edit(const Position& start, const Position& end, const std::string& with);
@@ -35,6 +39,7 @@ struct Document {
 
  private:
   std::unique_ptr<Analysis> analysis_;
+  std::unique_ptr<vostrel::Result> translation_;
 };
 
 using Documents = std::map<std::string, Document>;

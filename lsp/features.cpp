@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "diagnostics/escape.h"
+#include "diagnostics/report.h"
 #include "lsp/expected_tokens.h"
 #include "parser/grammar.h"
 #include "scanner/identifier_table.h"
@@ -76,6 +78,65 @@ const char* spelling_of_terminal(int terminal) {
   return nullptr;
 }
 
+// The protocol's severities: 1 error, 2 warning, 3 information.
+int severity_code(vostrel::Severity severity) {
+  if (severity == vostrel::Severity::error) return 1;
+  return severity == vostrel::Severity::warning ? 2 : 3;
+}
+
+json protocol_diagnostic(const vostrel::Diagnostic& d, const std::string& uri) {
+  json found = {{"range", range_of(d.span)},
+                {"severity", severity_code(d.severity)},
+                {"source", "vostrel"},
+                {"code", std::string(vostrel::kind_row(d.kind).id)},
+                {"message", escaped(vostrel::located_message(d))}};
+  if (d.notes.empty()) return found;
+  json related = json::array();
+  for (const vostrel::Note& note : d.notes)
+    related.push_back({{"location", location(uri, note.span)}, {"message", escaped(note.message)}});
+  found["relatedInformation"] = std::move(related);
+  return found;
+}
+
+json quick_fix(std::string title, const vostrel::Diagnostic& d, const std::string& uri,
+               const SourceSpan& at, const std::string& text) {
+  return {{"title", std::move(title)},
+          {"kind", "quickfix"},
+          {"isPreferred", true},
+          {"diagnostics", {protocol_diagnostic(d, uri)}},
+          {"edit", {{"changes", {{uri, {{{"range", range_of(at)}, {"newText", text}}}}}}}}};
+}
+
+// A did-you-mean, or the one token the parser missed.
+json fix_action(const vostrel::Diagnostic& d, const vostrel::FixIt& fix, const std::string& uri) {
+  const bool insertion = fix.span.end_offset == fix.span.offset;
+  return quick_fix((insertion ? "Insert '" : "Replace with '") + fix.replacement + "'", d, uri,
+                   fix.span, fix.replacement);
+}
+
+// A name the translator declared for the user: declared in the source, at
+// the end of its function's variable list.
+json declaration_action(Document& document, const vostrel::Diagnostic& d, const std::string& uri) {
+  using vostrel::DiagnosticKind;
+  if (d.kind != DiagnosticKind::undeclared_in_assignment &&
+      d.kind != DiagnosticKind::undeclared_in_expression &&
+      d.kind != DiagnosticKind::undeclared_in_call)
+    return nullptr;
+  const Analysis& a = document.analysis();
+  const int token = a.token_at(d.span.offset);
+  if (token < 0 || a.symbol_of[static_cast<size_t>(token)] < 0) return nullptr;
+  const Symbol& name = a.symbols[a.symbol_of[static_cast<size_t>(token)]];
+  if (name.owner < 0) return nullptr;
+  const Symbol& owner = a.symbols[name.owner];
+  if (!owner.variables_end) return nullptr;
+  const SourceSpan semicolon = a.tokens[*owner.variables_end].span;
+  const SourceSpan at = {semicolon.offset, semicolon.offset, semicolon.line,
+                         semicolon.column, semicolon.line,   semicolon.column};
+  return quick_fix(
+      "Declare '" + std::string(name.name) + "' as a variable of '" + std::string(owner.name) + "'",
+      d, uri, at, ", " + std::string(name.name));
+}
+
 }  // namespace
 
 json capabilities() {
@@ -102,16 +163,8 @@ json capabilities() {
 
 json diagnostics(Document& document, const std::string& uri) {
   json found = json::array();
-  for (const Problem& p : document.analysis().problems) {
-    json d = {{"range", range_of(p.where)},
-              {"severity", p.severity == Severity::error ? 1 : 2},
-              {"source", "vostrel"},
-              {"code", p.code},
-              {"message", p.message}};
-    if (!p.note.empty())
-      d["relatedInformation"] = {{{"location", location(uri, p.where)}, {"message", p.note}}};
-    found.push_back(std::move(d));
-  }
+  for (const vostrel::Diagnostic& d : document.translation(uri).diagnostics)
+    found.push_back(protocol_diagnostic(d, uri));
   return found;
 }
 
@@ -344,31 +397,14 @@ json formatting(Document& document, std::string& error) {
 }
 
 json code_actions(Document& document, const std::string& uri, const json& range) {
-  const Analysis& a = document.analysis();
   const int64_t first_line = range.at("start").at("line").get<int64_t>() + 1;
   const int64_t last_line = range.at("end").at("line").get<int64_t>() + 1;
   json actions = json::array();
-  for (const Problem& p : a.problems) {
-    if (p.where.line < first_line || p.where.line > last_line) continue;
-    if (!p.code.starts_with("undeclared-in-") || p.symbol < 0) continue;
-    const Symbol& name = a.symbols[p.symbol];
-    const Symbol& owner = a.symbols[name.owner];
-    if (!owner.variables_end) continue;
-    const SourceSpan semicolon = a.tokens[*owner.variables_end].span;
-    const SourceSpan at = {semicolon.offset, semicolon.offset, semicolon.line,
-                           semicolon.column, semicolon.line,   semicolon.column};
-    json edit = {{"range", range_of(at)}, {"newText", ", " + std::string(name.name)}};
-    json diagnostic = {{"range", range_of(p.where)},
-                       {"severity", 2},
-                       {"source", "vostrel"},
-                       {"code", p.code},
-                       {"message", p.message}};
-    actions.push_back({{"title", "Declare '" + std::string(name.name) + "' as a variable of '" +
-                                     std::string(owner.name) + "'"},
-                       {"kind", "quickfix"},
-                       {"isPreferred", true},
-                       {"diagnostics", {diagnostic}},
-                       {"edit", {{"changes", {{uri, {edit}}}}}}});
+  for (const vostrel::Diagnostic& d : document.translation(uri).diagnostics) {
+    if (d.span.line < first_line || d.span.line > last_line) continue;
+    for (const vostrel::FixIt& fix : d.fixes) actions.push_back(fix_action(d, fix, uri));
+    json declare = declaration_action(document, d, uri);
+    if (!declare.is_null()) actions.push_back(std::move(declare));
   }
   return actions;
 }

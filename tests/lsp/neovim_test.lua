@@ -24,15 +24,21 @@ local client = vim.lsp.start_client({ name = "vostrel", cmd = { server }, root_d
 check(client ~= nil, "vostrel-lsp did not start")
 vim.lsp.buf_attach_client(buffer, client)
 
--- The marks: one warning, at the undeclared name, with the translator's words.
+-- The marks: two warnings at the undeclared name, with the translator's
+-- words: it is declared for the user, and nothing sets it before the read.
 check(vim.wait(10000, function() return #vim.diagnostic.get(buffer) > 0 end, 50),
       "no diagnostics arrived")
 local marks = vim.diagnostic.get(buffer)
-check(#marks == 1, "expected one mark, got " .. #marks)
-check(marks[1].lnum == 6 and marks[1].col == 6, "the mark is at " .. marks[1].lnum .. ":" .. marks[1].col)
-check(marks[1].severity == vim.diagnostic.severity.WARN, "the mark is no warning")
-check(marks[1].message == "Undeclared ID used in expression: 'y'", "mark says " .. marks[1].message)
-check(marks[1].source == "vostrel", "the mark's source is " .. tostring(marks[1].source))
+check(#marks == 2, "expected two marks, got " .. #marks)
+local said = {}
+for _, mark in ipairs(marks) do
+  check(mark.lnum == 6 and mark.col == 6, "a mark is at " .. mark.lnum .. ":" .. mark.col)
+  check(mark.severity == vim.diagnostic.severity.WARN, "a mark is no warning")
+  check(mark.source == "vostrel", "a mark's source is " .. tostring(mark.source))
+  said[mark.message] = true
+end
+check(said["Undeclared ID used in expression: 'y'"], "no mark says 'y' is undeclared")
+check(said["'y' is used uninitialized"], "no mark says 'y' is used uninitialized")
 
 -- A jump from a use of "a" to the parameter that declares it.
 vim.api.nvim_win_set_cursor(0, { 7, 2 })

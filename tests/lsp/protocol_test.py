@@ -116,21 +116,25 @@ class Documents(Protocol):
     def test_diagnostics_carry_range_severity_source_code_and_note(self):
         published = self.opened()
         self.assertEqual(published["version"], 1)
-        [d] = published["diagnostics"]
+        [d, unset] = published["diagnostics"]
         self.assertEqual(d["range"], {"start": at(12, 18), "end": at(12, 19)})
         self.assertEqual((d["severity"], d["source"]), (2, "vostrel"))
         self.assertEqual(d["code"], "undeclared-in-expression")
         self.assertEqual(d["message"], "Undeclared ID used in expression: 'y'")
         self.assertEqual(d["relatedInformation"][0]["message"], "'y' declared as a variable of 'twice'")
+        self.assertEqual((unset["code"], unset["message"], unset["range"]),
+                         ("uninitialized", "'y' is used uninitialized", d["range"]))
 
     def test_a_parse_error_and_the_reports_before_it(self):
         broken = SOURCE.replace("output r;", "output r").replace("p + q", "p + z")
         diagnostics = self.opened(broken)["diagnostics"]
         self.assertEqual([(d["severity"], d["message"]) for d in diagnostics],
                          [(2, "Undeclared ID used in expression: 'z'"),
+                          (2, "'z' is used uninitialized"),
                           (2, "Undeclared ID used in expression: 'y'"),
-                          (1, "parse error: unexpected 'end'")])
-        self.assertEqual(diagnostics[2]["range"]["start"], at(14, 0))
+                          (1, "parse error: expected ';' before 'end'")])
+        # The missing ';' is marked just after the token before it.
+        self.assertEqual(diagnostics[3]["range"]["start"], at(13, 10))
 
     def test_several_documents_and_their_changes(self):
         self.opened()
@@ -145,12 +149,13 @@ class Documents(Protocol):
             "contentChanges": [{"range": {"start": at(12, 18), "end": at(12, 19)}, "text": "z"},
                                {"range": {"start": at(11, 7), "end": at(11, 7)}, "text": ", z"}]})
         published = self.client.diagnostics(URI)
-        self.assertEqual((published["version"], published["diagnostics"]), (2, []))
+        self.assertEqual((published["version"], [d["code"] for d in published["diagnostics"]]),
+                         (2, ["uninitialized"]))
         # A whole new text for the other.
         self.client.notify("textDocument/didChange", {
             "textDocument": {"uri": other, "version": 2}, "contentChanges": [{"text": "main"}]})
         [d] = self.client.diagnostics(other)["diagnostics"]
-        self.assertEqual(d["message"], "parse error: unexpected end of input")
+        self.assertEqual(d["message"], "parse error: expected 'function' at end of input")
         hover = self.client.request("textDocument/hover", spot(12, 18))["result"]
         self.assertIn("variable `z` of `twice`, declared at line 12", hover["contents"]["value"])
         self.client.notify("textDocument/didClose", doc(other))
@@ -169,7 +174,7 @@ class Documents(Protocol):
                                {"range": {"start": at(1, 3), "end": at(1, 4)}, "text": "function"},
                                {"range": {"start": at(1, 0), "end": at(1, 3)}, "text": ""}]})
         [d] = self.client.diagnostics(URI)["diagnostics"]
-        self.assertEqual(d["message"], "parse error: unexpected end of input")
+        self.assertEqual(d["message"], "parse error: expected name at end of input")
         self.assertEqual(d["range"]["start"], at(1, 8))
 
 
@@ -307,17 +312,29 @@ class Requests(Protocol):
         self.client.notify("textDocument/didChange", {
             "textDocument": {"uri": URI, "version": 2},
             "contentChanges": [{"range": edit["range"], "text": edit["newText"]}]})
-        self.assertEqual(self.client.diagnostics(URI)["diagnostics"], [])
+        # Declared, 'y' is still read before anything sets it.
+        self.assertEqual([d["code"] for d in self.client.diagnostics(URI)["diagnostics"]],
+                         ["uninitialized"])
 
+
+    def test_quick_fix_takes_the_translators_fix_it(self):
+        misspelt = ("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = 0;\n"
+                    "  whiel (x < a) do begin x = x + 1; end;\n  output x;\nend\n")
+        other = "file:///work/misspelt.src"
+        self.client.open(other, misspelt)
+        [error] = self.client.diagnostics(other)["diagnostics"]
+        self.assertEqual(error["relatedInformation"][0]["message"], "did you mean 'while'?")
+        [action] = self.result("textDocument/codeAction", {
+            **doc(other), "range": {"start": at(5, 0), "end": at(5, 5)},
+            "context": {"diagnostics": []}})
+        self.assertEqual(action["title"], "Replace with 'while'")
+        self.assertEqual(action["edit"]["changes"][other],
+                         [{"range": {"start": at(5, 2), "end": at(5, 7)}, "newText": "while"}])
 
 
 class AgreesWithTheTranslator(Protocol):
     """The marks are the translator's located reports: same place, severity
-    and words, on every end-to-end input the translator reads whole. The
-    reports that need the C text (C names, repair comments) or the tables'
-    limits are the translator's alone."""
-
-    TRANSLATOR_ONLY = re.compile(r"holds a repair comment|stays undeclared|^Max number of")
+    and words, on every end-to-end input the translator reads whole."""
 
     # Reports no end-to-end case makes.
     MORE = {
@@ -340,8 +357,8 @@ class AgreesWithTheTranslator(Protocol):
 
     @staticmethod
     def comparable(message):
-        message = re.sub(r" \[(-W[^\]]*|--strict)\]$", "", message)
-        return "parse error" if message.startswith("parse error") else message
+        # The mark of a named warning is the text form's own.
+        return re.sub(r" \[(-W[^\]]*|--strict)\]$", "", message)
 
     def test_every_golden_input(self):
         if VOSTREL is None:
@@ -351,28 +368,22 @@ class AgreesWithTheTranslator(Protocol):
         for case, data in self.sources():
             if len(data) > 1 << 20 or b"\r" in data:
                 continue
-            # The server works the repairs out itself and does not yet say what
-            # the parser expected or which reads come before any assignment:
-            # those reports are compared by their place and kind only.
-            run = subprocess.run([VOSTREL, "--locations=always", "-W", "no-uninitialized",
-                                  "-W", "no-maybe-uninitialized", "-o", os.devnull, "-"],
+            run = subprocess.run([VOSTREL, "--locations=always", "-o", os.devnull, "-"],
                                  input=data, capture_output=True)
             if run.returncode == 2:
                 continue
             want = []
             for line in run.stderr.decode("utf-8", "replace").splitlines():
                 m = re.match(r"^.*?:(\d+):(\d+): (error|warning): (.*)$", line)
-                if m and not self.TRANSLATOR_ONLY.search(m.group(4)):
-                    want.append((int(m.group(1)) - 1, 1 if m.group(3) == "error" else 2,
-                                 self.comparable(m.group(4))))
+                if m:
+                    want.append((int(m.group(1)) - 1, int(m.group(2)) - 1,
+                                 1 if m.group(3) == "error" else 2, self.comparable(m.group(4))))
             uri = "file:///golden/" + case + ".src"
             self.client.open(uri, data.decode("utf-8", "surrogateescape").encode(
                 "utf-8", "surrogateescape").decode("utf-8", "replace"))
-            got = [(d["range"]["start"]["line"], d["severity"], self.comparable(d["message"]))
-                   for d in self.client.diagnostics(uri)["diagnostics"]]
-            # A missing token is now marked just after the token before it.
-            got = [(-1 if m == "parse error" else line, sev, m) for line, sev, m in got]
-            want = [(-1 if m == "parse error" else line, sev, m) for line, sev, m in want]
+            got = [(d["range"]["start"]["line"], d["range"]["start"]["character"], d["severity"],
+                    d["message"]) for d in self.client.diagnostics(uri)["diagnostics"]
+                   if d["severity"] <= 2]
             with self.subTest(case=case):
                 self.assertEqual(sorted(got), sorted(want))
             compared += 1
