@@ -149,7 +149,8 @@ std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<in
                                "C would overflow its stack and crash"};
           return std::nullopt;
         }
-        const int32_t* argument_slots = &program.arguments[static_cast<size_t>(in.c)];
+        // A call without arguments may point just past the last of them.
+        const int32_t* argument_slots = program.arguments.data() + in.c;
         for (int32_t k = 0; k < callee.param_count; ++k) {
           const int32_t slot = argument_slots[k];
           if (s[slot] == kUnset &&
