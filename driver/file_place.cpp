@@ -113,7 +113,9 @@ int create_temporary(int directory, const std::string& name, std::string& tempor
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint64_t state = seed();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = "." + name.substr(0, kKeptName) + ".";
+    temporary.assign(1, '.');
+    temporary.append(name, 0, kKeptName);
+    temporary += '.';
     state = mix(state);
     for (int k = 0; k < 6; ++k) temporary += kLetters[(state >> (k * 6)) % 62];
     const int fd =
