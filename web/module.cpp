@@ -1,12 +1,14 @@
 // The playground's way into the library: the page keeps one instance of the
 // module and translates each edit with one call of vostrel::translate, with
-// no file system and no run of main. The result stays in the instance's
-// memory until the page has read it and frees it.
+// no file system and no run of main; its Run button is the same call with
+// Options::run. The result stays in the instance's memory until the page has
+// read it and frees it.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vostrel/vostrel.h"
 
@@ -18,7 +20,20 @@ enum Flag : int {
   kLocations = 2,
   kTrace = 4,
   kTreeGraph = 8,
+  kRun = 16,
 };
+
+// The program's arguments for Options::run, each ended by a NUL byte.
+std::vector<std::string> arguments_of(const char* bytes, std::size_t length) {
+  std::vector<std::string> arguments;
+  std::string_view rest(bytes, length);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\0');
+    arguments.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  return arguments;
+}
 
 // The texts of a result, by the number the page names them with.
 const std::string& text_of(const vostrel::Result& result, int which) {
@@ -39,12 +54,15 @@ const std::string& text_of(const vostrel::Result& result, int which) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE vostrel::Result* vostrel_web_translate(const char* source, std::size_t length,
-                                                            int flags) {
+                                                            int flags, const char* arguments,
+                                                            std::size_t arguments_length) {
   vostrel::Options options;
   options.standard_c = (flags & kStandardC) != 0;
   options.locations = (flags & kLocations) != 0;
   options.trace = (flags & kTrace) != 0;
   options.tree_graph = (flags & kTreeGraph) != 0;
+  options.run = (flags & kRun) != 0;
+  if (options.run) options.arguments = arguments_of(arguments, arguments_length);
   return new vostrel::Result(
       vostrel::translate(std::string_view(source, length), options, "program.src"));
 }

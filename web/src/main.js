@@ -1,8 +1,8 @@
 // The playground page: the source in an editor, every edit translated in a
 // worker, and beside it what vostrel gives for it: output.c, the diagnostic
 // comments as printed, the exit status, the located diagnostics as marks and
-// a list, the parse step by step with its stack, and pictures of the parse
-// tree and the automata.
+// a list, the parse step by step with its stack, pictures of the parse tree
+// and the automata, and a run of the translated program.
 //
 // Every edit of the source or the options has a number; each request to the
 // worker carries the edit it was made for, and an answer for an edit that
@@ -68,7 +68,7 @@ const source = new EditorView({
       bracketMatching(),
       vostrelLanguage(tokens),
       theme,
-      keymap.of([...defaultKeymap, ...historyKeymap]),
+      keymap.of([{ key: "Mod-Enter", run: () => (runSource(), true) }, ...defaultKeymap, ...historyKeymap]),
       traceToken,
       EditorView.contentAttributes.of({ "aria-label": "Source program" }),
       EditorView.updateListener.of((update) => {
@@ -277,7 +277,7 @@ function showDiagnostics(result) {
   const doc = source.state.doc;
   const marks = result.diagnostics.map((d) => ({
     ...rangeOf(doc, d),
-    severity: d.severity === "error" ? "error" : "warning",
+    severity: d.severity === "warning" ? "warning" : "error",
     message: d.note ? `${d.message}\nnote: ${d.note}` : d.message,
     renderMessage() {
       const box = document.createElement("div");
@@ -410,8 +410,9 @@ function goToStep(index) {
     const from = offsetAt(doc, step.token.line, step.token.column);
     range = { from, to: Math.max(from, offsetAt(doc, step.token.line, step.token.column + step.token.length)) };
   }
-  const effects = [setTraceToken.of(page.tab !== "output" && range && range.to > range.from ? range : null)];
-  if (range && page.tab !== "output") effects.push(EditorView.scrollIntoView(range.from, { y: "nearest" }));
+  const stepping = page.tab === "trace" || page.tab === "pictures";
+  const effects = [setTraceToken.of(stepping && range && range.to > range.from ? range : null)];
+  if (range && stepping) effects.push(EditorView.scrollIntoView(range.from, { y: "nearest" }));
   source.dispatch({ effects });
   if (page.tab === "pictures") stepPicture();
 }
@@ -462,6 +463,53 @@ function stepBy(how) {
   const to = { first: 0, back: page.step - 1, forward: page.step + 1, last }[how];
   goToStep(to);
 }
+
+// ---- Running the program -----------------------------------------------------
+
+// What a run's exit status says, besides the program's own statuses.
+const kRunStatusMeaning = {
+  2: "not run: the translation cannot be compiled as it stands",
+  3: "a runtime error",
+};
+
+// Runs the source as `vostrel --run` would, with the arguments in the field;
+// a runtime error is marked in the editor like the translation's reports
+// until the next edit. A program that never stops holds the worker until
+// its patience runs out, and the worker is replaced.
+async function runSource() {
+  selectTab("run");
+  const edit = page.edit;
+  const args = $("run-args").value.trim().split(/\s+/).filter(Boolean);
+  $("run-state").textContent = "running…";
+  $("run").disabled = true;
+  let reply;
+  try {
+    reply = await translator.request({ source: source.state.doc.toString(), options: { ...options(), run: args }, extras: {} });
+  } catch (error) {
+    $("run-state").textContent = `stopped: ${error.message ?? error}`;
+    return;
+  } finally {
+    $("run").disabled = false;
+  }
+  if (edit !== page.edit) {
+    $("run-state").textContent = "the source changed while it ran: run it again";
+    return;
+  }
+  const result = reply.main;
+  $("run-state").textContent = `ran in ${reply.ms.toFixed(1)} ms`;
+  $("run-stdout").textContent = result.stdout;
+  $("run-stderr").textContent = result.stderr;
+  const meaning = kRunStatusMeaning[result.status];
+  $("run-status").textContent = `exit status ${result.status}${meaning ? `: ${meaning}` : ""}`;
+  $("run-status").classList.toggle("failed", result.status !== 0);
+  showDiagnostics(result);
+  document.body.dataset.ran = String(edit);
+}
+
+$("run-form").addEventListener("submit", (e) => {
+  e.preventDefault();
+  runSource();
+});
 
 // ---- Pictures ----------------------------------------------------------------
 
@@ -571,7 +619,7 @@ function selectTab(name) {
     tab.tabIndex = selected ? 0 : -1;
   }
   for (const panel of document.querySelectorAll(".tab")) panel.hidden = panel.id !== `tab-${name}`;
-  if (name === "output" || name === "language") source.dispatch({ effects: setTraceToken.of(null) });
+  if (name === "output" || name === "language" || name === "run") source.dispatch({ effects: setTraceToken.of(null) });
   if (name === "trace") goToStep(page.step);
   if (name === "pictures") showGraph();
   pump();
@@ -714,6 +762,14 @@ window.vostrel = {
     await translator.ready;
     const reply = await translator.request({ source: text, options: opts, extras: {}, keepBytes: true });
     // ms: how long the translation took inside the worker.
+    return { ...reply.main, ms: reply.ms };
+  },
+  // The program run as `vostrel --run program.src ARGS...` runs it: its
+  // standard output (the comments, then what the program prints), standard
+  // error and exit status.
+  async run(text, args = [], opts = {}) {
+    await translator.ready;
+    const reply = await translator.request({ source: text, options: { ...opts, run: args.map(String) }, extras: {}, keepBytes: true });
     return { ...reply.main, ms: reply.ms };
   },
   // The source in the editor, and the translation the page shows.

@@ -158,6 +158,8 @@ export function commandLine(options = {}, support = {}) {
   if (options.trace) args.push("--trace");
   if (options.graph) args.push(`--graph=${options.graph}`);
   if (options.extraArgs) args.push(...options.extraArgs);
+  // --run: the program's arguments follow the source.
+  if (options.run) return ["--run", ...args, kSourceName, ...options.run];
   args.push(kSourceName);
   return args;
 }
@@ -171,7 +173,7 @@ export function parseLocated(stderrText, fileName = kSourceName) {
   // eslint-disable-next-line no-control-regex
   const lines = stderrText.replace(/\x1b\[[0-9;]*m/g, "").split("\n");
   const prefix = `${fileName}:`;
-  const head = /^(\d+):(\d+): (error|warning|note): (.*)$/;
+  const head = /^(\d+):(\d+): (error|warning|note|runtime error): (.*)$/;
   const diagnostics = [];
   let attached = null; // the diagnostic a note line right here belongs to
   for (let i = 0; i < lines.length; ++i) {
@@ -245,13 +247,21 @@ async function libraryInstance(engine) {
 // Translates through vostrel::translate in the kept instance: the source is
 // copied into its memory, the result's texts out of it, and both are freed.
 // The bytes are those the command line gives for the same options.
-const kFlags = { standardC: 1, locations: 2, trace: 4, tree: 8 };
-function translateInLibrary(instance, bytes, { standardC, locations, trace, tree }) {
-  const flags = (standardC ? kFlags.standardC : 0) | (locations ? kFlags.locations : 0) | (trace ? kFlags.trace : 0) | (tree ? kFlags.tree : 0);
-  const at = instance._malloc(Math.max(1, bytes.length));
-  instance.HEAPU8.set(bytes, at);
-  const result = instance._vostrel_web_translate(at, bytes.length, flags);
+const kFlags = { standardC: 1, locations: 2, trace: 4, tree: 8, run: 16 };
+function translateInLibrary(instance, bytes, { standardC, locations, trace, tree, run }) {
+  const flags = (standardC ? kFlags.standardC : 0) | (locations ? kFlags.locations : 0) | (trace ? kFlags.trace : 0) | (tree ? kFlags.tree : 0) | (run ? kFlags.run : 0);
+  const copy = (data) => {
+    const at = instance._malloc(Math.max(1, data.length));
+    instance.HEAPU8.set(data, at);
+    return at;
+  };
+  // The program's arguments (--run), each ended by a NUL byte.
+  const argumentBytes = encoder.encode((run ?? []).map((a) => `${a}\0`).join(""));
+  const at = copy(bytes);
+  const argumentsAt = copy(argumentBytes);
+  const result = instance._vostrel_web_translate(at, bytes.length, flags, argumentsAt, argumentBytes.length);
   instance._free(at);
+  instance._free(argumentsAt);
   const text = (which) => {
     const from = instance._vostrel_web_text(result, which);
     return instance.HEAPU8.slice(from, from + instance._vostrel_web_length(result, which));

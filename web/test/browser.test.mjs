@@ -150,7 +150,11 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.equal(await page.evaluate(() => window.vostrel.source.split("\n")[6]), "  x = zz;");
     assert.deepEqual(
       (await marks("warning")).filter((m) => m.line > 1),
-      [{ text: "zz", line: 7, column: 7 }],
+      // The sample's y is read before it is set (-Wuninitialized).
+      [
+        { text: "zz", line: 7, column: 7 },
+        { text: "y", line: 9, column: 11 },
+      ],
     );
     const entry = page.locator("#diagnostics li", { hasText: "Undeclared ID used in expression: 'zz'" });
     assert.equal(await entry.count(), 1);
@@ -188,6 +192,43 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.match(await page.textContent("#output .cm-content"), /int main\(int argc, char \*argv\[\]\)/);
     await page.uncheck("#standard-c");
     await waitForShown(() => !window.vostrel.shown.args.includes("--standard-c"));
+  });
+
+  test("Run runs the program with its arguments as vostrel --run does; a runtime error is marked at its place", async (t) => {
+    await openExample("gcd");
+    await page.click("[data-tab=run]");
+    await page.fill("#run-args", "48 18");
+    await page.click("#run");
+    await page.waitForFunction(() => document.body.dataset.ran === document.body.dataset.edit);
+    const args = ["--run", ...(support.locations ? ["--locations=always"] : []), "program.src", "48", "18"];
+    const native = runNative(args, { "program.src": gcd });
+    assert.equal(await page.textContent("#run-stdout"), Buffer.from(native.stdout).toString());
+    assert.equal(Buffer.from(native.stdout).toString(), "6\n");
+    assert.equal(await page.textContent("#run-status"), "exit status 0");
+
+    // The API gives the same bytes.
+    const unset = "main function = f;\nfunction f ( input a )\nbegin\n  var x, y;\n  y = x + a;\n  output y;\nend\n";
+    const api = await page.evaluate((text) => window.vostrel.run(text, ["1"]), unset);
+    const nativeUnset = runNative(["--run", ...(support.locations ? ["--locations=always"] : []), "program.src", "1"], { "program.src": unset });
+    assert.equal(api.stdout, Buffer.from(nativeUnset.stdout).toString());
+    assert.equal(api.stderr, Buffer.from(nativeUnset.stderr).toString());
+    assert.equal(api.status, 3);
+    assert.equal(nativeUnset.status, 3);
+
+    // Ctrl+Enter in the editor runs it, and the read is marked.
+    if (!support.locations) return t.skip("this build has no --locations");
+    await page.fill("#run-args", "1");
+    await page.click("#editor .cm-content");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.insertText(unset);
+    await settled();
+    await page.keyboard.press("Control+Enter");
+    await page.waitForFunction(() => document.body.dataset.ran === document.body.dataset.edit);
+    assert.match(await page.textContent("#run-status"), /^exit status 3: a runtime error/);
+    assert.deepEqual(await marks("error"), [{ text: "x", line: 5, column: 7 }]);
+    const entry = page.locator("#diagnostics li", { hasText: "variable 'x' is read before any assignment sets it" });
+    assert.equal(await entry.count(), 1);
+    await page.click("[data-tab=output]");
   });
 
   test("the link holds the source, and a reload keeps it", async () => {
@@ -352,13 +393,13 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     const phone = await openPage(url, { width: 390, height: 844 });
     assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), "no horizontal scroll");
     const boxes = await phone.$$eval("[role=tab]", (tabs) => tabs.map((t) => t.getBoundingClientRect().toJSON()));
-    assert.equal(boxes.length, 4);
+    assert.equal(boxes.length, 5);
     for (const b of boxes) assert.ok(b.left >= 0 && b.right <= 390 && b.width > 30, JSON.stringify(b));
     // Editor, then the views, then the diagnostics.
     const top = (selector) => phone.$eval(selector, (e) => e.getBoundingClientRect().top);
     assert.ok((await top("#editor")) < (await top("#views")));
     assert.ok((await top("#views")) < (await top("#results")));
-    for (const tab of ["trace", "pictures", "language"]) {
+    for (const tab of ["run", "trace", "pictures", "language"]) {
       await phone.click(`[data-tab=${tab}]`);
       assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `no horizontal scroll with ${tab}`);
     }
@@ -376,7 +417,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await settled(p);
     // Each tab once, so each has its content (the steps, the tree), then
     // every panel shown at once for one analysis per scheme.
-    for (const tab of ["trace", "pictures", "language", "output"]) await p.click(`[data-tab=${tab}]`);
+    for (const tab of ["run", "trace", "pictures", "language", "output"]) await p.click(`[data-tab=${tab}]`);
     if (support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
     if (support.graph) await p.waitForSelector("#graph svg[data-graph=tree]", { state: "attached", timeout: 30000 });
     await p.evaluate(() => {
@@ -396,7 +437,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await p.click("[data-tab=output]");
     await p.focus("[data-tab=output]");
     await p.keyboard.press("ArrowRight");
-    assert.equal(await p.evaluate(() => document.activeElement.dataset.tab), "trace");
+    assert.equal(await p.evaluate(() => document.activeElement.dataset.tab), "run");
     assert.notEqual(await p.evaluate(() => getComputedStyle(document.activeElement).outlineStyle), "none");
     await context.close();
   });

@@ -245,3 +245,59 @@ describe("reading the located diagnostics", () => {
     assert.deepEqual(parseComments("/*parse error\n\t\t*//*Isolated expression\n\t\t*/"), ["parse error", "Isolated expression"]);
   });
 });
+
+// The Run button and window.vostrel.run: the program run through the
+// library in the kept instance, and as the command line in a fresh one, each
+// against the native `vostrel --run`: standard output (the comments, then
+// what the program prints), standard error and exit status. The native run
+// writes no output.c, so none is compared.
+describe("--run", () => {
+  const example = (name) => fs.readFileSync(path.join(root, "examples", name));
+  const text = (b) => Buffer.from(b).toString("latin1");
+  const recursion = "main function = f;\nfunction f ( input n )\nbegin\n  var r;\n  r = f(n);\n  output r;\nend\n";
+  const cases = [
+    ["gcd 48 18", example("gcd.src"), ["48", "18"]],
+    ["factorial 12", example("factorial.src"), ["12"]],
+    ["fibonacci 10", example("fibonacci.src"), ["10"]],
+    ["power, arguments as atoi reads them", example("power.src"), ["+2", "10abc"]],
+    ["gcd with too few arguments", example("gcd.src"), ["7"]],
+    ["the sample, whose main function is never defined", fs.readFileSync(path.join(root, "samples/fennick.src")), ["1"]],
+    ["a variable read before it is set", Buffer.from("main function = f;\nfunction f ( input a )\nbegin\n  var x, y;\n  y = x + a;\n  output y;\nend\n"), ["1"]],
+    ["an overflow", Buffer.from("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = a * a;\n  output x;\nend\n"), ["70000"]],
+    ["a recursion that never ends", Buffer.from(recursion), ["1"]],
+    ["a parse that stops early is not run", Buffer.from("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = a\nend\n"), []],
+  ];
+  const optionObjects = [{}, { standardC: true }, { locations: false }];
+
+  test("the examples, runtime errors and programs not run, as the native --run gives them", async () => {
+    const statuses = new Set();
+    for (const [what, bytes, args] of cases)
+      for (const options of optionObjects) {
+        const commandArgs = commandLine({ ...options, run: args }, translator.support);
+        const native = runNative(commandArgs, { [kSourceName]: bytes });
+        assert.equal(native.files["output.c"], null, `${what}: --run alone writes no output.c`);
+        const library = await translator.translate(bytes, { ...options, run: args });
+        const fresh = await translator.run(commandArgs, { [kSourceName]: bytes });
+        for (const [how, run] of [["library", { ...library.raw, status: library.status }], ["command line", fresh]]) {
+          const label = `${what} ${JSON.stringify(options)} through the ${how}`;
+          assert.equal(run.crash, undefined, `${label}: crashed`);
+          assert.equal(text(run.stdout), text(native.stdout), `${label}: standard output`);
+          assert.equal(text(run.stderr), text(native.stderr), `${label}: standard error`);
+          assert.equal(run.status, native.status, `${label}: exit status`);
+        }
+        statuses.add(native.status);
+      }
+    // The program's own statuses, a runtime error and a program not run.
+    for (const status of [0, 2, 3]) assert.ok(statuses.has(status), `statuses ${[...statuses]}`);
+  });
+
+  test("a runtime error is a located diagnostic of the page's kind, at its place", async () => {
+    const [, bytes, args] = cases.find(([what]) => what === "a variable read before it is set");
+    const result = await translator.translate(bytes, { run: args });
+    assert.equal(result.status, 3);
+    const runtime = result.diagnostics.filter((d) => d.severity === "runtime error");
+    assert.equal(runtime.length, 1, result.stderr);
+    assert.deepEqual([runtime[0].line, runtime[0].column], [5, 7]);
+    assert.match(runtime[0].message, /'x'/);
+  });
+});
