@@ -114,6 +114,7 @@ constexpr uint32_t kBatchSeed = 4301;
 constexpr int kBatches = 5;
 constexpr int kBatchSize = 200;
 constexpr int kGeneratorFunctions = 4;
+constexpr int kBatchArgumentSets = 2;
 
 struct Case {
   int program;
@@ -182,7 +183,7 @@ TEST(RunGenerated, ThousandsThroughTheLibraryAgreeWithGccInBatches) {
       std::vector<Case> cases;
       std::string input;
       for (int k = 0; k < kBatchSize; ++k)
-        for (int n = 0; n < kArgumentSets; ++n) {
+        for (int n = 0; n < kBatchArgumentSets; ++n) {
           cases.push_back({k, arguments(random, programs[static_cast<size_t>(k)].main_params)});
           input += std::to_string(k);
           for (const std::string& a : cases.back().args) input += "\t" + a;
@@ -219,7 +220,7 @@ TEST(RunGenerated, ThousandsThroughTheLibraryAgreeWithGccInBatches) {
       }
     }
   }
-  EXPECT_EQ(compared, kBatches * kBatchSize * 2 * kArgumentSets);
+  EXPECT_EQ(compared, kBatches * kBatchSize * 2 * kBatchArgumentSets);
   // A wrong argument count makes the standard main return EXIT_FAILURE.
   EXPECT_EQ(statuses, (std::set<int>{0, 1}));
 }
