@@ -487,6 +487,8 @@ async function runSource() {
     reply = await translator.request({ source: source.state.doc.toString(), options: { ...options(), run: args }, extras: {} });
   } catch (error) {
     $("run-state").textContent = `stopped: ${error.message ?? error}`;
+    // A worker replaced for it has lost what was asked of the old one.
+    pump();
     return;
   } finally {
     $("run").disabled = false;
