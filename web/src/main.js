@@ -487,8 +487,9 @@ async function runSource() {
     reply = await translator.request({ source: source.state.doc.toString(), options: { ...options(), run: args }, extras: {} });
   } catch (error) {
     $("run-state").textContent = `stopped: ${error.message ?? error}`;
-    // A worker replaced for it has lost what was asked of the old one.
-    pump();
+    // A worker replaced for it has lost what was asked of the old one: ask
+    // again once every call to the old one has been answered.
+    setTimeout(pump, 0);
     return;
   } finally {
     $("run").disabled = false;
