@@ -228,6 +228,19 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.deepEqual(await marks("error"), [{ text: "x", line: 5, column: 7 }]);
     const entry = page.locator("#diagnostics li", { hasText: "variable 'x' is read before any assignment sets it" });
     assert.equal(await entry.count(), 1);
+
+    // A program that never stops is stopped with its worker, and the page
+    // goes on translating with a new one.
+    const endless = "main function = f;\nfunction f ( input a )\nbegin\n  var c;\n  c = 0;\n  while (c < 1) do begin c = c; end;\n  output c;\nend\n";
+    await page.click("#editor .cm-content");
+    await page.keyboard.press("Control+A");
+    await page.keyboard.insertText(endless);
+    await settled();
+    await page.click("#run");
+    await page.waitForFunction(() => document.querySelector("#run-state").textContent.startsWith("stopped"), null, { timeout: 30000 });
+    await typeAt(1, 1, " ");
+    await settled();
+    assert.equal(await page.evaluate(() => window.vostrel.shown.status), 0);
     await page.click("[data-tab=output]");
   });
 
