@@ -71,6 +71,9 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
+void drop_privileges_and_check_access();
+const std::string& program_for_nobody();
+
 Outcome run(const Case& c) {
   Invocation how;
   how.source = kSource;
@@ -79,6 +82,8 @@ Outcome run(const Case& c) {
   how.output = c.output;
   if (c.prepare) how.prepare = c.prepare;
   if (c.in_child) how.in_child = c.in_child;
+  if (c.in_child == drop_privileges_and_check_access)
+    return robust::run_vostrel(program_for_nobody(), how);
   return robust::run_vostrel(VOSTREL_PROGRAM, how);
 }
 
@@ -195,6 +200,26 @@ void new_files_private_to_group() {
   umask(027);
 }
 
+// The program where the unprivileged user can run it. A build tree inside a
+// directory that only its owner may enter (a clone in a mkdtemp directory,
+// as CI makes) hides the built one, so a copy is made in a directory open to
+// all, once a process, and removed with it.
+const std::string& program_for_nobody() {
+  static robust::Workspace open_to_all;
+  static const std::string path = [] {
+    constexpr fs::perms kOpen = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
+    const fs::path copy = open_to_all.path() / "vostrel";
+    std::error_code failed;
+    fs::permissions(open_to_all.path(), kOpen, failed);
+    if (!failed) fs::copy_file(VOSTREL_PROGRAM, copy, failed);
+    if (!failed) fs::permissions(copy, kOpen, failed);
+    return failed ? std::string(VOSTREL_PROGRAM) : copy.string();
+  }();
+  return path;
+}
+
 // Root reads every file, so the check of a file's permissions runs as nobody.
 void drop_privileges() {
   if (geteuid() != 0) return;
@@ -206,7 +231,7 @@ void drop_privileges() {
 void drop_privileges_and_check_access() {
   drop_privileges();
   // The program itself must stay reachable to the unprivileged user.
-  if (access(VOSTREL_PROGRAM, X_OK) != 0) _exit(kCannotDropPrivileges);
+  if (access(program_for_nobody().c_str(), X_OK) != 0) _exit(kCannotDropPrivileges);
 }
 
 std::string usage(const std::string& message) {
