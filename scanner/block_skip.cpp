@@ -19,8 +19,10 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define VOSTREL_AVX2_SKIPS 1
-#if __has_include(<sys/platform/x86.h>)
+// glibc's header is written in C, with _Bool, which only GCC takes in C++.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
+#define VOSTREL_GLIBC_CPU_FEATURES 1
 #endif
 #endif
 
@@ -245,7 +247,7 @@ const unsigned char* skip_whitespace(BlockWidth width, const unsigned char* p,
 
 bool block_width_available(BlockWidth width) noexcept {
   if (width != BlockWidth::bytes32) return true;
-#if defined(VOSTREL_AVX2_SKIPS) && __has_include(<sys/platform/x86.h>)
+#if defined(VOSTREL_GLIBC_CPU_FEATURES)
   // What the C library found at start-up: asking the processor again costs
   // a trap to the hypervisor on a virtual machine.
   return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
