@@ -45,6 +45,7 @@ vostrel::Options translation_options(const Options& options) {
     o.locations = false;
     o.color = false;
     o.all_diagnostics = true;
+    o.fatal_message = false;
   }
   return o;
 }

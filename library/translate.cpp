@@ -96,9 +96,9 @@ int run(Translation& t, const Options& options, Watch& watch, Result& result) {
 }
 
 // The fatal message stands alone on standard error unless a located report
-// gave it already.
+// gave it already, or the caller takes it from the diagnostics.
 void stopped(const Options& options, Reporter& reporter, Result& result) {
-  if (!options.locations) {
+  if (!options.locations && options.fatal_message) {
     reporter.errors.write(reporter.failure());
     reporter.errors.write("\n");
   }

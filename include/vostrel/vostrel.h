@@ -45,6 +45,11 @@ struct Options {
   // reports show included; false keeps only a fatal one, and spares the
   // checks those warnings need when nothing else asks for them.
   bool all_diagnostics = true;
+  // A fatal failure's message alone on a line of Result::errors, where no
+  // located report gives it, as the command line prints it; false leaves it
+  // to Result::diagnostics, for a caller that writes them in a form of its
+  // own.
+  bool fatal_message = true;
   // When given, the bytes for standard output and standard error are
   // written there as they arise, and Result::comments and Result::errors
   // stay empty.
