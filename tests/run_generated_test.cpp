@@ -106,14 +106,13 @@ TEST(RunGenerated, AgreesWithGccOnEveryProgram) {
 }
 
 // The batches: kBatches of kBatchSize programs, each batch one C file that
-// holds every program's output.c with its names made its own (the generator
-// names functions f0 to f3), and one main that runs the cases read from
+// holds every program's output.c with its function names made its own, and
+// one main that runs the cases read from
 // standard input, "PROGRAM<TAB>ARG<TAB>ARG...", one a line, and ends what
 // each prints with "\x1e" and the status its main returned.
 constexpr uint32_t kBatchSeed = 4301;
 constexpr int kBatches = 5;
 constexpr int kBatchSize = 200;
-constexpr int kGeneratorFunctions = 4;
 constexpr int kBatchArgumentSets = 2;
 
 struct Case {
@@ -126,10 +125,11 @@ std::string batch_source(const std::vector<std::string>& programs, bool standard
   for (size_t k = 0; k < programs.size(); ++k) {
     const std::string own = "p" + std::to_string(k) + "_";
     c += "#define main " + own + "main\n";
-    for (int f = 0; f < kGeneratorFunctions; ++f)
-      c += "#define f" + std::to_string(f) + " " + own + "f" + std::to_string(f) + "\n";
+    for (int f = 0; f < runnable::kMostFunctions; ++f)
+      c += "#define " + runnable::function_name(f) + " " + own + runnable::function_name(f) + "\n";
     c += programs[k] + "\n#undef main\n";
-    for (int f = 0; f < kGeneratorFunctions; ++f) c += "#undef f" + std::to_string(f) + "\n";
+    for (int f = 0; f < runnable::kMostFunctions; ++f)
+      c += "#undef " + runnable::function_name(f) + "\n";
   }
   c += "static int (*const kMains[])() = {";
   for (size_t k = 0; k < programs.size(); ++k) c += "p" + std::to_string(k) + "_main,";

@@ -32,6 +32,11 @@
 namespace runnable {
 
 inline constexpr int64_t kArgumentBound = 1000;
+// A program has 1 to kMostFunctions functions, named function_name(0) on.
+inline constexpr int kMostFunctions = 4;
+inline std::string function_name(int index) {
+  return "f" + std::to_string(index);
+}
 inline constexpr int64_t kValueBound = 1000000;
 
 struct Interval {
@@ -59,7 +64,7 @@ class Generator {
   Program program() {
     text_.clear();
     functions_.clear();
-    const int count = 1 + static_cast<int>(r_.below(4));
+    const int count = 1 + static_cast<int>(r_.below(kMostFunctions));
     std::vector<std::string> bodies;
     for (int i = 0; i < count; ++i) function(i);
     Program p;
@@ -307,7 +312,7 @@ class Generator {
   }
 
   void function(int index) {
-    const std::string name = "f" + std::to_string(index);
+    const std::string name = function_name(index);
     const int params = static_cast<int>(r_.below(4));
     const int vars = 1 + static_cast<int>(r_.below(3));
     readable_.clear();
