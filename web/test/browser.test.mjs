@@ -21,6 +21,7 @@ import { chromium } from "playwright-core";
 
 import { serve } from "../server.mjs";
 import { root, runNative, webBuild } from "./harness.mjs";
+import { commandLine } from "../src/translator.js";
 
 const kChromium = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const pageDir = process.env.VOSTREL_PAGE ?? path.join(webBuild, "page");
@@ -70,6 +71,14 @@ async function settled(p = page) {
 // a new edit) and waits until its translation is shown.
 async function openExample(name) {
   await page.selectOption("#examples", name);
+  await settled();
+}
+
+// Replaces the whole source as a paste would, and waits for its translation.
+async function replaceSource(text) {
+  await page.click("#editor .cm-content");
+  await page.keyboard.press("Control+A");
+  await page.keyboard.insertText(text);
   await settled();
 }
 
@@ -200,8 +209,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await page.fill("#run-args", "48 18");
     await page.click("#run");
     await page.waitForFunction(() => document.body.dataset.ran === document.body.dataset.edit);
-    const args = ["--run", ...(support.locations ? ["--locations=always"] : []), "program.src", "48", "18"];
-    const native = runNative(args, { "program.src": gcd });
+    const native = runNative(commandLine({ run: ["48", "18"] }, support), { "program.src": gcd });
     assert.equal(await page.textContent("#run-stdout"), Buffer.from(native.stdout).toString());
     assert.equal(Buffer.from(native.stdout).toString(), "6\n");
     assert.equal(await page.textContent("#run-status"), "exit status 0");
@@ -209,7 +217,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     // The API gives the same bytes.
     const unset = "main function = f;\nfunction f ( input a )\nbegin\n  var x, y;\n  y = x + a;\n  output y;\nend\n";
     const api = await page.evaluate((text) => window.vostrel.run(text, ["1"]), unset);
-    const nativeUnset = runNative(["--run", ...(support.locations ? ["--locations=always"] : []), "program.src", "1"], { "program.src": unset });
+    const nativeUnset = runNative(commandLine({ run: ["1"] }, support), { "program.src": unset });
     assert.equal(api.stdout, Buffer.from(nativeUnset.stdout).toString());
     assert.equal(api.stderr, Buffer.from(nativeUnset.stderr).toString());
     assert.equal(api.status, 3);
@@ -218,10 +226,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     // Ctrl+Enter in the editor runs it, and the read is marked.
     if (!support.locations) return t.skip("this build has no --locations");
     await page.fill("#run-args", "1");
-    await page.click("#editor .cm-content");
-    await page.keyboard.press("Control+A");
-    await page.keyboard.insertText(unset);
-    await settled();
+    await replaceSource(unset);
     await page.keyboard.press("Control+Enter");
     await page.waitForFunction(() => document.body.dataset.ran === document.body.dataset.edit);
     assert.match(await page.textContent("#run-status"), /^exit status 3: a runtime error/);
@@ -232,10 +237,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     // A program that never stops is stopped with its worker, and the page
     // goes on translating with a new one.
     const endless = "main function = f;\nfunction f ( input a )\nbegin\n  var c;\n  c = 0;\n  while (c < 1) do begin c = c; end;\n  output c;\nend\n";
-    await page.click("#editor .cm-content");
-    await page.keyboard.press("Control+A");
-    await page.keyboard.insertText(endless);
-    await settled();
+    await replaceSource(endless);
     await page.click("#run");
     await page.waitForFunction(() => document.querySelector("#run-state").textContent.startsWith("stopped"), null, { timeout: 30000 });
     await typeAt(1, 1, " ");
