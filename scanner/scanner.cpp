@@ -349,7 +349,9 @@ int Scanner::byte_at(int64_t offset) const {
 bool Scanner::quote_line(const SourceSpan& span, std::string& line) {
   line.clear();
   int64_t start = span.offset - (span.column - 1);
-  if (byte_at(start) < 0 && start != span.offset) return false;
+  // Nothing at the start of the line is either a line that is gone or the
+  // end of the data, where an empty line is quoted: a source that ends there.
+  if (byte_at(start) < 0 && (start != span.offset || start < lines.base)) return false;
   read_rest_of_line(start);
   for (int64_t at = start; at - start < kMaxRetainedText; ++at) {
     int c = byte_at(at);

@@ -124,6 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "2:1-2 'z' then 'z'", "2:2-2 'z'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Once the scanner has moved far past a line, it no longer has its text: a
+// token there is not quoted at all, wherever it stands on its line, rather
+// than quoted as an empty line.
+TEST(TokenPlaces, ALineLongGoneIsNotQuoted) {
+  std::string gap;
+  while (static_cast<int64_t>(gap.size()) < 4 * kMaxRetainedText) gap += spaces(99) + "\n";
+  for (const char* first : {"ab", " ab"}) {
+    Scan scan(std::string("\n") + first + gap + "c");
+    ASSERT_EQ(scan.scanner.lex(), ID);
+    const SourceSpan ab = scan.scanner.location;
+    ASSERT_EQ(scan.scanner.lex(), ID);
+    EXPECT_EQ(scan.quote(ab), "(none)") << first;
+    EXPECT_EQ(scan.quote(scan.scanner.location), "'c'");
+  }
+}
+
 // More lines than a 32-bit count holds, streamed through a pipe by a
 // generator: runs of newlines between numbers, each run well within the
 // buffer, so the scanner never holds more than one run.
