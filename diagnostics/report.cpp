@@ -1,5 +1,6 @@
 // Standard error is unbuffered: each located report is put together first
-// and written at once, one system call however many lines it has.
+// and written at once, one system call however many lines it has, or joins
+// the block that a gathering sink writes.
 #include "diagnostics/report.h"
 
 #include <utility>
@@ -8,10 +9,17 @@ namespace vostrel {
 
 void TextSink::write(std::string_view bytes) {
   if (discard) return;
-  if (stream != nullptr)
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  else
+  if (stream == nullptr || gather)
     text.append(bytes);
+  else
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  if (stream != nullptr && text.size() >= kGatheredBytes) flush();
+}
+
+void TextSink::flush() {
+  if (stream == nullptr || text.empty()) return;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  text.clear();
 }
 
 std::string located_message(const Diagnostic& d) {

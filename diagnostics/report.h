@@ -23,13 +23,23 @@
 namespace vostrel {
 
 // Bytes bound for one standard stream: collected in `text`, or written to
-// `stream` as they come when one is given; dropped when `discard` is set.
+// `stream` when one is given; dropped when `discard` is set.
+//
+// A stream that no one watches as it grows (a file, a pipe) is written in
+// blocks when `gather` is set: the bytes wait in `text` until a block is full
+// or flush is called. A source with thousands of reports would otherwise pay
+// one system call for each of them.
+inline constexpr size_t kGatheredBytes = 65536;
+
 struct TextSink {
   std::string text;
   std::FILE* stream = nullptr;
   bool discard = false;
+  bool gather = false;
 
   void write(std::string_view bytes);
+  // Writes what waits for the stream.
+  void flush();
 };
 
 // Told each diagnostic that has a comment, right after the comment is

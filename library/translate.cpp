@@ -1,6 +1,8 @@
 // A translation from start to end: the parse with the observers the options
 // ask for, the warnings that need the whole program, the C program, and the
 // status the command line exits with.
+#include <unistd.h>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -67,6 +69,9 @@ void set_up(Translation& t, const Options& options, const std::string& file_name
   r.comments.stream = options.comments_to;
   r.comments.discard = options.quiet;
   r.errors.stream = options.errors_to;
+  // A terminal shows each report as it is made; anything else takes them in
+  // blocks, and all of them before the translation returns.
+  r.errors.gather = options.errors_to != nullptr && isatty(fileno(options.errors_to)) != 1;
   r.located = options.locations;
   r.style.color = options.locations && options.color;
   r.style.file_name = file_name.c_str();
@@ -111,6 +116,8 @@ void run_program(Translation& t, const Options& options, const vostrel_run::Sour
                  Result& result) {
   Reporter& r = t.reporter;
   vostrel_run::RunResult run;
+  // The translation's reports come before anything the program prints.
+  r.errors.flush();
   if (options.strict && r.commented > 0) {
     run.status = vostrel_run::kExitNotRun;
     run.problem = vostrel_run::RunProblem{
@@ -148,6 +155,7 @@ Result finish(Translation& t, const Options& options, int parsed, Watch& watch) 
     stopped(options, r, result);
     result.translation_status = result.status;
   }
+  r.errors.flush();
   result.comments = std::move(r.comments.text);
   result.errors = std::move(r.errors.text);
   result.diagnostics = std::move(r.diagnostics);

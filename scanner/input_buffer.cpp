@@ -1,6 +1,7 @@
 #include "scanner/input_buffer.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +47,10 @@ void attach_stream(InputBuffer& buffer, std::FILE* stream) {
   buffer.stream = stream;
   buffer.memory = nullptr;
   buffer.memory_left = 0;
-  buffer.interactive = stream && isatty(fileno(stream)) > 0;
+  const int fd = stream ? fileno(stream) : -1;
+  buffer.interactive = fd >= 0 && isatty(fd) > 0;
+  struct stat status {};
+  buffer.may_wait = fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode));
 }
 
 void attach_text(InputBuffer& buffer, const char* text, size_t size) {
@@ -54,6 +58,7 @@ void attach_text(InputBuffer& buffer, const char* text, size_t size) {
   buffer.memory = text;
   buffer.memory_left = size;
   buffer.interactive = false;
+  buffer.may_wait = false;
 }
 
 namespace {

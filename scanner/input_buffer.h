@@ -26,6 +26,7 @@ struct InputBuffer {
   uint32_t capacity;  // bytes for input, not counting the two NULs
   int32_t length;     // valid bytes at the start of storage
   bool interactive;   // a terminal: a read stops after a newline
+  bool may_wait;      // not a regular file: a read may wait for its input
   bool input_ended;   // no more input while a token was pending
   bool read_failed;   // a read of the stream failed
 };

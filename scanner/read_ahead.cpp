@@ -35,7 +35,7 @@ void Scanner::read_rest_of_line(int64_t line_start) {
     if (!make_room(buffer, kept)) return;
     auto room = static_cast<int32_t>(std::min<int64_t>(
         {int64_t{buffer.capacity} - kept - 1, kMaxRetainedText - at_hand, kMaxReadSize}));
-    const int32_t count = read_input(buffer, kept, room);
+    const int32_t count = read_source(kept, room);
     if (count == 0 || buffer.read_failed) return;
     text = buffer.storage + text_at;
     // The byte the token's terminating NUL displaced was the end of the

@@ -15,6 +15,7 @@ int64_t Scanner::bytes_after(const SourceSpan& span) {
   if (buffer.input_ended) return count;
   if (buffer.stream == nullptr) return count + static_cast<int64_t>(buffer.memory_left);
   if (buffer.interactive) return -1;
+  before_waiting();
   char block[8192];
   size_t got;
   while ((got = std::fread(block, 1, sizeof block, buffer.stream)) > 0)

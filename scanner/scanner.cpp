@@ -312,7 +312,7 @@ Scanner::Refill Scanner::refill_buffer() {
     }
     auto room =
         static_cast<int32_t>(std::min<int64_t>(int64_t{buffer.capacity} - moved - 1, kMaxReadSize));
-    count = read_input(buffer, moved, room);
+    count = read_source(moved, room);
     if (buffer.read_failed) {
       fail(DiagnosticKind::scanner_failure, "input in flex scanner failed");
       return Refill::end_of_input;
@@ -332,6 +332,18 @@ Scanner::Refill Scanner::refill_buffer() {
   match_start = 0;
   text = buffer.storage;
   return outcome;
+}
+
+// Reports gathered into blocks are written before a read that may wait for
+// its input, a pipe or a terminal: whoever reads them sees each as soon as
+// the source that drew it has arrived.
+void Scanner::before_waiting() {
+  if (current_buffer->may_wait && reporter != nullptr) reporter->errors.flush();
+}
+
+int32_t Scanner::read_source(int32_t at, int32_t room) {
+  before_waiting();
+  return read_input(*current_buffer, at, room);
 }
 
 int Scanner::byte_at(int64_t offset) const {

@@ -73,6 +73,8 @@ struct Scanner {
   int rescan_pending();
   int step_over_nul(int state);
   Refill refill_buffer();
+  int32_t read_source(int32_t at, int32_t room);
+  void before_waiting();
   void restart_input();
   int byte_at(int64_t offset) const;
   void read_rest_of_line(int64_t line_start);

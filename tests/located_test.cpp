@@ -284,6 +284,42 @@ TEST(Located, NamesStandardInputAsSuch) {
             "<stdin>:5:11: note: 'y' declared as a variable of 'f'\n");
 }
 
+// Reports to a file or a pipe go out in blocks, but never wait on the
+// source: what a pipe has delivered is reported before the next read waits.
+// A read waits for a whole block, so the first part fills one.
+TEST(Located, ReportsWhatAPipeDeliveredBeforeWaitingForMore) {
+  using std::chrono::steady_clock;
+  robust::Workspace work;
+  const robust::Channel channel = robust::open_channel(robust::Feed::pipe);
+  ASSERT_GE(channel.child_stdin, 0);
+  signal(SIGPIPE, SIG_IGN);
+  const pid_t child = fork();
+  if (child == 0)
+    robust::exec_vostrel(robust::fs::absolute(vostrel()).string(), work.path(), channel,
+                         with({"--locations=always"}, kNoUninitialized), {});
+  close(channel.child_stdin);
+  const auto until = steady_clock::now() + std::chrono::seconds(60);
+  std::string head = kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a + y;\n  output x;\n";
+  head.resize(static_cast<size_t>(kMaxReadSize), ' ');
+  robust::feed_bytes(channel.parent_end, head, until);
+  std::string before_the_rest;
+  while (before_the_rest.find("note:") == std::string::npos && steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    before_the_rest = robust::read_file(work.path() / ".stderr");
+  }
+  robust::feed_bytes(channel.parent_end, "end\n", until);
+  close(channel.parent_end);
+  Outcome done;
+  robust::await(child, until, done);
+  EXPECT_EQ(before_the_rest,
+            "<stdin>:5:11: warning: Undeclared ID used in expression: 'y'\n"
+            "  x = a + y;\n"
+            "          ^\n"
+            "<stdin>:5:11: note: 'y' declared as a variable of 'f'\n");
+  EXPECT_EQ(robust::read_file(work.path() / ".stderr"), before_the_rest);
+  EXPECT_EQ(done.exit_status, 0);
+}
+
 TEST(Located, ColoursAsGccDoes) {
   const Outcome got =
       run_located(kHeader + function("  x = a + y;\n"),
