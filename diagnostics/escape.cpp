@@ -12,6 +12,18 @@ bool backslashed(unsigned char byte, const EscapeStyle& style) {
   return style.backslashed.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
+// The bytes from `from` on that go out as they are.
+size_t plain_run(std::string_view text, size_t from, const EscapeStyle& style) {
+  size_t end = from;
+  while (end < text.size()) {
+    auto byte = static_cast<unsigned char>(text[end]);
+    if (!shown_as_is(byte, style) || (!style.backslashed.empty() && backslashed(byte, style)))
+      break;
+    ++end;
+  }
+  return end;
+}
+
 }  // namespace
 
 size_t escaped_width(unsigned char byte, EscapeStyle style) {
@@ -19,14 +31,18 @@ size_t escaped_width(unsigned char byte, EscapeStyle style) {
   return shown_as_is(byte, style) ? 1 : std::strlen(style.hex) + 2;
 }
 
+// Most text needs no escape at all: it is appended a run at a time.
 void append_escaped(std::string& out, std::string_view text, EscapeStyle style) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const size_t end = plain_run(text, at, style);
+    out.append(text.data() + at, end - at);
+    if (end == text.size()) return;
+    at = end;
+    const char c = text[at];
     auto byte = static_cast<unsigned char>(c);
     if (backslashed(byte, style)) {
       out += '\\';
-      out += c;
-    } else if (shown_as_is(byte, style)) {
       out += c;
     } else {
       const char digits[] = {kHex[byte >> 4], kHex[byte & 15]};

@@ -5,8 +5,8 @@
 #include "diagnostics/located.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 
 #include "diagnostics/escape.h"
 
@@ -30,16 +30,24 @@ Colors colors_for(bool color, Severity severity) {
   return {"\033[01m", tone, "\033[01;32m", "\033[0m"};
 }
 
+// A source with thousands of reports formats as many positions: to_chars
+// does it without the parsing of a format.
+void append_number(std::string& out, int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
+}
+
 }  // namespace
 
 void append_head(std::string& out, const LocatedStyle& channel, Severity severity,
                  const SourceSpan& where, std::string_view message) {
   Colors c = colors_for(channel.color, severity);
-  char place[64];
-  std::snprintf(place, sizeof place, ":%" PRId64 ":%" PRId64 ":", where.line, where.column);
   out.append(c.locus);
   append_escaped(out, channel.file_name);
-  out.append(place).append(c.reset);
+  append_number(out.append(":"), where.line);
+  append_number(out.append(":"), where.column);
+  out.append(":").append(c.reset);
   out.append(" ").append(c.severity).append(severity_name(severity)).append(":");
   out.append(c.reset).append(" ");
   append_escaped(out, message);

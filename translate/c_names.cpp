@@ -1,6 +1,7 @@
 #include "translate/c_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -64,9 +65,32 @@ bool among(const std::string_view (&names)[N], std::string_view name) {
   return std::binary_search(std::begin(names), std::end(names), name);
 }
 
+// For each first byte, the lengths of the names of all three tables that
+// start with it, one bit each: most names of a source are no C name, and
+// this turns them away before any search.
+struct Shapes {
+  uint32_t lengths[128] = {};
+
+  template <size_t N>
+  constexpr void add(const std::string_view (&names)[N]) {
+    for (std::string_view name : names) lengths[static_cast<unsigned char>(name[0])] |= 1u << name.size();
+  }
+  constexpr Shapes() {
+    add(kKeywords);
+    add(kWrapperNames);
+    add(kLibraryFunctions);
+  }
+  constexpr bool maybe(std::string_view name) const {
+    const auto first = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
+    return first < 128 && name.size() < 32 && ((lengths[first] >> name.size()) & 1) != 0;
+  }
+};
+constexpr Shapes kShapes;
+
 }  // namespace
 
 CNameKind c_name_kind(std::string_view name) {
+  if (!kShapes.maybe(name)) return CNameKind::none;
   if (among(kKeywords, name)) return CNameKind::keyword;
   if (among(kWrapperNames, name)) return CNameKind::wrapper_name;
   if (among(kLibraryFunctions, name)) return CNameKind::library_function;

@@ -28,10 +28,17 @@ bool copy_or_stop(char* field, int size, const char* text, const char* limit_mes
 
 namespace {
 
+// Names are short and mostly differ early, and a full list is searched at
+// each of its declarations: a loop in place costs less than a call for each.
+bool same_name(const char* a, const char* b) {
+  while (*a == *b && *a != '\0') ++a, ++b;
+  return *a == *b;
+}
+
 template <int kEntries, int kSize>
 bool holds(const char (&entries)[kEntries][kSize], int32_t count, const char* name) {
   for (int32_t k = 0; k < count; ++k)
-    if (std::strcmp(entries[k], name) == 0) return true;
+    if (same_name(entries[k], name)) return true;
   return false;
 }
 
