@@ -1,5 +1,6 @@
 #include "diagnostics/escape.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -12,16 +13,33 @@ bool backslashed(unsigned char byte, const EscapeStyle& style) {
   return style.backslashed.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-// The bytes from `from` on that go out as they are.
+// Whether all eight bytes of `x` are printable ASCII, from ' ' to '~': the
+// high bit of a lane is set by a byte from 0x7f up in the first mask and by
+// one below ' ' in the second. Neither sum carries out of its lane.
+bool all_printable(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7f7f7f7f7f7f7f7f;
+  const uint64_t from_del = ((x & kLow7) + kOnes) | x;
+  const uint64_t below_space = ~(((x & kLow7) + 0x60 * kOnes) | x);
+  return ((from_del | below_space) & (kOnes << 7)) == 0;
+}
+
+// The bytes from `from` on that go out as they are. Messages and names are
+// printable ASCII through and through, so the usual style tests them eight
+// at a time.
 size_t plain_run(std::string_view text, size_t from, const EscapeStyle& style) {
+  const bool by_words = style.first_shown == ' ' && style.backslashed.empty();
   size_t end = from;
-  while (end < text.size()) {
+  for (;;) {
+    uint64_t word = 0;
+    while (by_words && text.size() - end >= sizeof word &&
+           (std::memcpy(&word, text.data() + end, sizeof word), all_printable(word)))
+      end += sizeof word;
+    if (end == text.size()) return end;
     auto byte = static_cast<unsigned char>(text[end]);
     if (!shown_as_is(byte, style) || (!style.backslashed.empty() && backslashed(byte, style)))
-      break;
+      return end;
     ++end;
   }
-  return end;
 }
 
 }  // namespace

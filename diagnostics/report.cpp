@@ -83,10 +83,10 @@ std::string Reporter::mark(Diagnostic& d) {
 // Every note has its head line; one at another place than the report, or
 // with a fix-it, quotes its line too.
 void Reporter::write_located(const Diagnostic& d, std::string_view mark, const std::string* line) {
-  std::string quoted_line;
-  if (line == nullptr && quote_line != nullptr && quote_line(source, d.span, quoted_line))
-    line = &quoted_line;
-  std::string out;
+  if (line == nullptr && quote_line != nullptr && quote_line(source, d.span, quoted_line_))
+    line = &quoted_line_;
+  std::string& out = located_text_;
+  out.clear();
   append_head(out, style, d.severity, d.span, located_message(d) + std::string(mark));
   if (line != nullptr) append_quote(out, style, d.span, *line, fix_under(d, -1));
   for (size_t k = 0; k < d.notes.size(); ++k) {
@@ -94,9 +94,8 @@ void Reporter::write_located(const Diagnostic& d, std::string_view mark, const s
     append_head(out, style, Severity::note, note.span, note.message);
     const std::string_view fix = fix_under(d, static_cast<int>(k));
     if (fix.empty() && note.span.offset == d.span.offset) continue;
-    std::string note_line;
-    if (quote_line != nullptr && quote_line(source, note.span, note_line))
-      append_quote(out, style, note.span, note_line, fix);
+    if (quote_line != nullptr && quote_line(source, note.span, quoted_line_))
+      append_quote(out, style, note.span, quoted_line_, fix);
   }
   errors.write(out);
 }

@@ -98,6 +98,12 @@ struct Reporter {
   // The mark after a located message, the severity changed to match.
   std::string mark(Diagnostic& d);
   void write_located(const Diagnostic& d, std::string_view mark, const std::string* line);
+
+ private:
+  // The report being put together, and the line it quotes: kept from one
+  // report to the next, so that thousands of them allocate nothing.
+  std::string located_text_;
+  std::string quoted_line_;
 };
 
 // The text of the located report's first line: the comment's text, then what

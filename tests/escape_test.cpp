@@ -18,6 +18,21 @@ TEST(Escape, WritesEveryByteOutsidePrintableAsciiInHex) {
             "it\\'s a\\\\b\\x09");
 }
 
+// Plain text is passed over several bytes at a time: a byte to escape is
+// found wherever it stands among them, and the bytes that border printable
+// ASCII are told apart from it.
+TEST(Escape, FindsTheByteToEscapeAnywhereInALongText) {
+  for (const char special : {'\x00', '\t', '\x1f', '\x7f', '\x80', '\xff'}) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string text = "~ The quick brown fox";
+      text[at] = special;
+      std::string expected;
+      for (const char c : text) expected += escaped(std::string(1, c));
+      EXPECT_EQ(escaped(text), expected) << int(special) << " at " << at;
+    }
+  }
+}
+
 std::string report_at(const std::string& line, int64_t column, int64_t end_column) {
   const vostrel::LocatedStyle style{.color = false, .file_name = "in\x1b.src"};
   const vostrel::SourceSpan where = {0, 0, 3, column, 3, end_column};

@@ -65,24 +65,30 @@ bool among(const std::string_view (&names)[N], std::string_view name) {
   return std::binary_search(std::begin(names), std::end(names), name);
 }
 
-// For each first byte, the lengths of the names of all three tables that
-// start with it, one bit each: most names of a source are no C name, and
-// this turns them away before any search.
+// For each first byte and for each last byte, the lengths of the names of
+// all three tables that start or end with it, one bit each: most names of a
+// source are no C name, and this turns them away before any search.
 struct Shapes {
-  uint32_t lengths[128] = {};
+  uint32_t by_first[128] = {};
+  uint32_t by_last[128] = {};
 
   template <size_t N>
   constexpr void add(const std::string_view (&names)[N]) {
-    for (std::string_view name : names) lengths[static_cast<unsigned char>(name[0])] |= 1u << name.size();
+    for (std::string_view name : names) {
+      by_first[static_cast<unsigned char>(name.front())] |= 1u << name.size();
+      by_last[static_cast<unsigned char>(name.back())] |= 1u << name.size();
+    }
   }
   constexpr Shapes() {
     add(kKeywords);
     add(kWrapperNames);
     add(kLibraryFunctions);
   }
-  constexpr bool maybe(std::string_view name) const {
-    const auto first = name.empty() ? 0u : static_cast<unsigned char>(name[0]);
-    return first < 128 && name.size() < 32 && ((lengths[first] >> name.size()) & 1) != 0;
+  bool maybe(std::string_view name) const {
+    if (name.empty() || name.size() >= 32) return false;
+    const auto first = static_cast<unsigned char>(name.front());
+    const auto last = static_cast<unsigned char>(name.back());
+    return first < 128 && last < 128 && ((by_first[first] & by_last[last]) >> name.size() & 1) != 0;
   }
 };
 constexpr Shapes kShapes;
