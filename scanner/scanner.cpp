@@ -8,8 +8,10 @@
 // refilled). A refill moves the pending text, the part of the match read so
 // far, to the front of the buffer and carries on matching in the state that
 // the text had reached, so a match spanning many refills costs no more than
-// reading it once. `match_start`, `scan_position` and `last_accept_position`
-// are indexes into the storage, because a refill may move it.
+// reading it once. Whitespace, whose text no one reads, is not carried: a
+// refill drops it and matching starts afresh after it. `match_start`,
+// `scan_position` and `last_accept_position` are indexes into the storage,
+// because a refill may move it.
 #include "scanner/scanner.h"
 
 #include <algorithm>
@@ -171,6 +173,14 @@ int Scanner::next_match(int state, int32_t position) {
       continue;
     }
     scan_position = position;
+    // Whitespace is dropped at a refill however long it has run: the lines
+    // around it are kept for quoting, and matching goes on from the start
+    // state, so no refill moves it and the buffer never grows for it.
+    if (pending_state == kWhitespaceRun.state) {
+      match_start = nul;
+      pending_state = kStartState;
+      last_accept_state = kDeadState;
+    }
     int32_t pending = nul - match_start;
     int32_t shift = match_start;
     Refill outcome = refill_buffer();
@@ -353,9 +363,7 @@ int Scanner::byte_at(int64_t offset) const {
     if (index == scan_position && !needs_init) return static_cast<unsigned char>(held_byte);
     return static_cast<unsigned char>(current_buffer->storage[index]);
   }
-  if (offset >= lines.retained_from)
-    return static_cast<unsigned char>(lines.retained[offset - lines.retained_from]);
-  return -1;
+  return lines.kept_byte(offset);
 }
 
 bool Scanner::quote_line(const SourceSpan& span, std::string& line) {

@@ -103,9 +103,10 @@ void SourceLines::retain_before_drop(const char* storage, int32_t dropped) {
   int64_t end = base + dropped;
   count_to(storage, end);
   // Lines may already be counted past `end`, into the pending match.
-  int64_t from = std::min({previous_line_start, token_line_start, end});
+  int64_t from = std::min(previous_line_start, end);
   if (end - from > kMaxRetainedText) from = std::min(line_start, end);
   if (end - from > kMaxRetainedText) from = end;
+  keep_token_line(storage, from, end);
   if (from >= base) {
     retained.assign(storage + (from - base), static_cast<size_t>(end - from));
   } else {
@@ -115,4 +116,36 @@ void SourceLines::retain_before_drop(const char* storage, int32_t dropped) {
   }
   retained_from = from;
   base = end;
+}
+
+// The token's line runs from its start to the first newline after it; its
+// bytes are in storage, or, when an earlier drop cut it, partly in the
+// retained text. A line already kept is kept as it is.
+void SourceLines::keep_token_line(const char* storage, int64_t kept_from, int64_t end) {
+  const int64_t start = token_line_start;
+  if (start >= kept_from || start == token_line_from) return;
+  token_line.clear();
+  token_line_from = -1;
+  if (start < std::min(retained_from, base)) return;  // gone already
+  const int64_t limit = std::min(end, start + kMaxRetainedText);
+  // Appends bytes up to a newline; true when one ended the line.
+  auto take = [this](const char* bytes, int64_t length) {
+    const auto* newline = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(length)));
+    token_line.append(bytes, static_cast<size_t>(newline ? newline - bytes : length));
+    return newline != nullptr;
+  };
+  token_line_from = start;
+  if (start < base && take(retained.data() + (start - retained_from), std::min(base, limit) - start))
+    return;
+  const int64_t at = std::max(start, base);
+  if (at < limit) take(storage + (at - base), limit - at);
+}
+
+int SourceLines::kept_byte(int64_t offset) const {
+  if (offset >= retained_from && offset < base)
+    return static_cast<unsigned char>(retained[static_cast<size_t>(offset - retained_from)]);
+  if (token_line_from >= 0 && offset >= token_line_from &&
+      offset - token_line_from < static_cast<int64_t>(token_line.size()))
+    return static_cast<unsigned char>(token_line[static_cast<size_t>(offset - token_line_from)]);
+  return -1;
 }

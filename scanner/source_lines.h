@@ -7,10 +7,12 @@
 // Offsets count the bytes the scanner sees (a CR dropped before an LF is not
 // one of them), so they agree with the columns.
 //
-// A refill drops the text before the pending match; the part of it that
-// belongs to the current line, the one before, and the line of the last
-// token read is kept here first, so a diagnostic about the constructs the
-// parse is reducing can still quote their lines.
+// A refill drops the text before the pending match; the current line and
+// the one before, and the line of the last token read, are kept here first,
+// so a diagnostic about the constructs the parse is reducing can still quote
+// their lines. What is kept is found from the line starts already counted,
+// so a drop costs the length of those lines, however much whitespace lay
+// between them.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,10 @@ struct SourceLines {
   int64_t token_line_start = 0;  // where the line of the last token starts
   std::string retained;          // source bytes [retained_from, base), for quoting
   int64_t retained_from = 0;
+  // The last token's line, without its newline, kept apart when the
+  // retained text does not reach back to it.
+  std::string token_line;
+  int64_t token_line_from = -1;  // its offset; -1 when none is kept
 
   // Counts the newlines in storage up to the source offset `to`.
   void count_to(const char* storage, int64_t to);
@@ -46,4 +52,9 @@ struct SourceLines {
   SourceSpan end_span(const char* storage, int32_t end);
   // Storage is about to drop its first `dropped` bytes.
   void retain_before_drop(const char* storage, int32_t dropped);
+  // The source byte at `offset` among those kept, or -1.
+  int kept_byte(int64_t offset) const;
+
+ private:
+  void keep_token_line(const char* storage, int64_t kept_from, int64_t end);
 };

@@ -329,7 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
     Growth, ScannerBuffer,
     testing::Values(
         GrowthCase{"ShortTokens", repeated("ab ", 10000), repeated("ID:ab ", 10000) + "0", 16384},
-        GrowthCase{"LongWhitespace", spaces(40000) + "x", "ID:x 0", 65536},
+        // Whitespace is dropped at each refill, never carried.
+        GrowthCase{"LongWhitespace", spaces(40000) + "x", "ID:x 0", kInitialBufferCapacity},
+        GrowthCase{"LongWhitespaceWithLines", repeated(spaces(99) + "\n", 400) + "x", "ID:x 0",
+                   kInitialBufferCapacity},
         GrowthCase{"LongNumber", std::string(20000, '7'),
                    "NUM:" + std::to_string(wrapped_value(std::string(20000, '7'))) + " 0", 32768}),
     [](const auto& info) { return std::string(info.param.name); });

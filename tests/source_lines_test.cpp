@@ -124,19 +124,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "2:1-2 'z' then 'z'", "2:2-2 'z'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Once the scanner has moved far past a line, it no longer has its text: a
-// token there is not quoted at all, wherever it stands on its line, rather
-// than quoted as an empty line.
-TEST(TokenPlaces, ALineLongGoneIsNotQuoted) {
+// Far past a line, the scanner keeps the text of the last token's line, and
+// of none before it: a token there is not quoted at all, wherever it stands
+// on its line, rather than quoted as an empty line. The kept line may have
+// been cut by a read: its indentation fills the first read but for "c ;".
+TEST(TokenPlaces, AfterALongGapOnlyTheLastTokensLineIsQuoted) {
   std::string gap;
   while (static_cast<int64_t>(gap.size()) < 4 * kMaxRetainedText) gap += spaces(99) + "\n";
+  const std::string to_the_read = spaces(static_cast<size_t>(kMaxReadSize) - 8);
   for (const char* first : {"ab", " ab"}) {
-    Scan scan(std::string("\n") + first + gap + "c");
-    ASSERT_EQ(scan.scanner.lex(), ID);
-    const SourceSpan ab = scan.scanner.location;
-    ASSERT_EQ(scan.scanner.lex(), ID);
-    EXPECT_EQ(scan.quote(ab), "(none)") << first;
-    EXPECT_EQ(scan.quote(scan.scanner.location), "'c'");
+    for (const std::string& indent : {std::string(), to_the_read}) {
+      Scan scan(std::string("\n") + first + "\n" + indent + "c ;" + gap + "d");
+      ASSERT_EQ(scan.scanner.lex(), ID);
+      const SourceSpan ab = scan.scanner.location;
+      ASSERT_EQ(scan.scanner.lex(), ID);
+      ASSERT_EQ(scan.scanner.lex(), ';');
+      const SourceSpan semicolon = scan.scanner.location;
+      ASSERT_EQ(scan.scanner.lex(), ID);
+      EXPECT_EQ(scan.quote(ab), "(none)") << first;
+      EXPECT_EQ(scan.quote(semicolon), "'" + indent + "c ;" + spaces(99) + "'");
+      EXPECT_EQ(scan.quote(scan.scanner.location), "'d'");
+    }
   }
 }
 
