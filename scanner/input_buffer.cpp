@@ -1,6 +1,5 @@
 #include "scanner/input_buffer.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@ InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity) {
   }
   buffer->capacity = capacity;
   buffer->read_failed = false;
+  buffer->mapping = {};
   empty_buffer(*buffer);
   attach_stream(*buffer, stream);
   // Unbuffered, a block read goes from the file into storage in one system
@@ -32,7 +32,10 @@ InputBuffer* yy_create_buffer(std::FILE* stream, uint32_t capacity) {
 
 void yy_delete_buffer(InputBuffer* buffer) {
   if (!buffer) return;
-  std::free(buffer->storage);
+  if (buffer->mapping.base != nullptr)
+    unmap_storage(buffer->mapping);
+  else
+    std::free(buffer->storage);
   std::free(buffer);
 }
 
@@ -63,34 +66,22 @@ void attach_text(InputBuffer& buffer, const char* text, size_t size) {
 
 namespace {
 
-// A match of many megabytes fills fresh pages as fast as the reads arrive,
-// and each small page costs a fault. Huge pages make that one fault per 2 MB,
-// but only for whole aligned blocks, so the partial blocks at both ends of
-// the part that a growth adds are made present ahead, one call each. It is all
-// advice: where the system takes none, the faults come as before.
-//
-// The advice covers the storage's mapping from its first page to its last: a
-// mapping split in two would keep realloc from moving it without a copy.
-constexpr uint32_t kHugePagesFrom = 1u << 20;
-[[maybe_unused]] constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+// From here on a growth moves the storage into a mapping of its own.
+constexpr uint32_t kMappedFrom = 1u << 20;
 
-void advise_huge_pages(char* storage, [[maybe_unused]] uint32_t old_capacity, uint32_t capacity) {
-#ifdef MADV_HUGEPAGE
-  if (capacity < kHugePagesFrom) return;
-  auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  auto at = reinterpret_cast<uintptr_t>(storage);
-  uintptr_t first = at / page * page, end = at + capacity + 2;
-  madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-  uintptr_t added = (at + old_capacity) / page * page, last = end / page * page;
-  uintptr_t head = std::min((added + kHugePage - 1) / kHugePage * kHugePage, last);
-  uintptr_t tail = std::max(last / kHugePage * kHugePage, head);
-  if (head > added) madvise(reinterpret_cast<void*>(added), head - added, MADV_POPULATE_WRITE);
-  if (last > tail) madvise(reinterpret_cast<void*>(tail), last - tail, MADV_POPULATE_WRITE);
-#endif
-#else
-  (void)storage, (void)old_capacity, (void)capacity;
-#endif
+bool resize_storage(InputBuffer& buffer, uint32_t capacity) {
+  const size_t size = size_t{capacity} + 2;
+  if (buffer.mapping.base != nullptr) return extend_storage(buffer.mapping, size);
+  if (capacity >= kMappedFrom && map_storage(buffer.mapping, size, size_t{kMaxBufferCapacity} + 2)) {
+    std::memcpy(buffer.mapping.base, buffer.storage, size_t{buffer.capacity} + 2);
+    std::free(buffer.storage);
+    buffer.storage = buffer.mapping.base;
+    return true;
+  }
+  void* storage = std::realloc(buffer.storage, size);
+  if (!storage) return false;
+  buffer.storage = static_cast<char*>(storage);
+  return true;
 }
 
 }  // namespace
@@ -105,10 +96,7 @@ uint32_t next_capacity(uint32_t capacity) {
 bool make_room(InputBuffer& buffer, int32_t kept) {
   while (int64_t{buffer.capacity} - kept - 1 <= 0) {
     uint32_t capacity = next_capacity(buffer.capacity);
-    void* storage = capacity ? std::realloc(buffer.storage, size_t{capacity} + 2) : nullptr;
-    if (!storage) return false;
-    advise_huge_pages(static_cast<char*>(storage), buffer.capacity, capacity);
-    buffer.storage = static_cast<char*>(storage);
+    if (capacity == 0 || !resize_storage(buffer, capacity)) return false;
     buffer.capacity = capacity;
   }
   return true;

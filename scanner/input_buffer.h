@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "scanner/storage_mapping.h"
+
 inline constexpr uint32_t kInitialBufferCapacity = 16384;
 inline constexpr int32_t kMaxReadSize = 8192;
 // Positions up to capacity + 1 must stay signed 32-bit numbers.
@@ -29,6 +31,7 @@ struct InputBuffer {
   bool may_wait;      // not a regular file: a read may wait for its input
   bool input_ended;   // no more input while a token was pending
   bool read_failed;   // a read of the stream failed
+  StorageMapping mapping;  // where storage lives once it has grown past 1 MiB
 };
 
 // Allocates a buffer of the given capacity, empty and attached to the stream;

@@ -28,6 +28,30 @@ INSTANTIATE_TEST_SUITE_P(
                     CapacityCase{1934917632, 0}, CapacityCase{0, 0}),
     [](const auto& info) { return "From" + std::to_string(info.param.before); });
 
+// A growth keeps what the buffer holds, up to the last byte of the data and
+// its two NULs, whether the storage is reallocated or, past a megabyte,
+// mapped apart and extended in place; every byte of each capacity is usable.
+TEST(BufferGrowth, KeepsTheDataAcrossEveryStep) {
+  InputBuffer* buffer = yy_create_buffer(nullptr, kInitialBufferCapacity);
+  ASSERT_NE(buffer, nullptr);
+  auto byte_at = [](uint32_t i) { return static_cast<char>('a' + i % 23); };
+  uint32_t filled = 0;
+  while (buffer->capacity < (8u << 20)) {
+    for (; filled < buffer->capacity; ++filled) buffer->storage[filled] = byte_at(filled);
+    buffer->storage[filled] = buffer->storage[filled + 1] = '\0';
+    const uint32_t before = buffer->capacity;
+    ASSERT_TRUE(make_room(*buffer, static_cast<int32_t>(before)));
+    ASSERT_EQ(buffer->capacity, next_capacity(before));
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < filled; ++i) wrong += buffer->storage[i] != byte_at(i);
+    EXPECT_EQ(wrong, 0u) << "after growing from " << before;
+    EXPECT_EQ(buffer->storage[filled], '\0');
+    EXPECT_EQ(buffer->storage[filled + 1], '\0');
+  }
+  buffer->storage[buffer->capacity + 1] = '\0';
+  yy_delete_buffer(buffer);
+}
+
 struct ReadCase {
   const char* name;
   std::string source;

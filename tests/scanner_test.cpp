@@ -334,7 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
         GrowthCase{"LongWhitespaceWithLines", repeated(spaces(99) + "\n", 400) + "x", "ID:x 0",
                    kInitialBufferCapacity},
         GrowthCase{"LongNumber", std::string(20000, '7'),
-                   "NUM:" + std::to_string(wrapped_value(std::string(20000, '7'))) + " 0", 32768}),
+                   "NUM:" + std::to_string(wrapped_value(std::string(20000, '7'))) + " 0", 32768},
+        GrowthCase{"NumberOfMegabytes", std::string(3 << 20, '7') + " x",
+                   "NUM:" + std::to_string(wrapped_value(std::string(3 << 20, '7'))) + " ID:x 0",
+                   4u << 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A refill reads at most 8192 bytes, and never more than the room left
