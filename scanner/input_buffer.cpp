@@ -72,7 +72,8 @@ constexpr uint32_t kMappedFrom = 1u << 20;
 bool resize_storage(InputBuffer& buffer, uint32_t capacity) {
   const size_t size = size_t{capacity} + 2;
   if (buffer.mapping.base != nullptr) return extend_storage(buffer.mapping, size);
-  if (capacity >= kMappedFrom && map_storage(buffer.mapping, size, size_t{kMaxBufferCapacity} + 2)) {
+  if (capacity >= kMappedFrom &&
+      map_storage(buffer.mapping, size, size_t{kMaxBufferCapacity} + 2)) {
     std::memcpy(buffer.mapping.base, buffer.storage, size_t{buffer.capacity} + 2);
     std::free(buffer.storage);
     buffer.storage = buffer.mapping.base;

@@ -24,13 +24,13 @@ struct InputBuffer {
   std::FILE* stream;   // the stream that refills read from; null for text in memory
   const char* memory;  // the text not read yet, when there is no stream
   size_t memory_left;
-  char* storage;      // capacity + 2 bytes
-  uint32_t capacity;  // bytes for input, not counting the two NULs
-  int32_t length;     // valid bytes at the start of storage
-  bool interactive;   // a terminal: a read stops after a newline
-  bool may_wait;      // not a regular file: a read may wait for its input
-  bool input_ended;   // no more input while a token was pending
-  bool read_failed;   // a read of the stream failed
+  char* storage;           // capacity + 2 bytes
+  uint32_t capacity;       // bytes for input, not counting the two NULs
+  int32_t length;          // valid bytes at the start of storage
+  bool interactive;        // a terminal: a read stops after a newline
+  bool may_wait;           // not a regular file: a read may wait for its input
+  bool input_ended;        // no more input while a token was pending
+  bool read_failed;        // a read of the stream failed
   StorageMapping mapping;  // where storage lives once it has grown past 1 MiB
 };
 

@@ -130,12 +130,14 @@ void SourceLines::keep_token_line(const char* storage, int64_t kept_from, int64_
   const int64_t limit = std::min(end, start + kMaxRetainedText);
   // Appends bytes up to a newline; true when one ended the line.
   auto take = [this](const char* bytes, int64_t length) {
-    const auto* newline = static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(length)));
+    const auto* newline =
+        static_cast<const char*>(std::memchr(bytes, '\n', static_cast<size_t>(length)));
     token_line.append(bytes, static_cast<size_t>(newline ? newline - bytes : length));
     return newline != nullptr;
   };
   token_line_from = start;
-  if (start < base && take(retained.data() + (start - retained_from), std::min(base, limit) - start))
+  if (start < base &&
+      take(retained.data() + (start - retained_from), std::min(base, limit) - start))
     return;
   const int64_t at = std::max(start, base);
   if (at < limit) take(storage + (at - base), limit - at);

@@ -299,7 +299,8 @@ TEST(Located, ReportsWhatAPipeDeliveredBeforeWaitingForMore) {
                          with({"--locations=always"}, kNoUninitialized), {});
   close(channel.child_stdin);
   const auto until = steady_clock::now() + std::chrono::seconds(60);
-  std::string head = kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a + y;\n  output x;\n";
+  std::string head =
+      kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a + y;\n  output x;\n";
   head.resize(static_cast<size_t>(kMaxReadSize), ' ');
   robust::feed_bytes(channel.parent_end, head, until);
   std::string before_the_rest;
