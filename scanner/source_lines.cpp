@@ -126,7 +126,7 @@ void SourceLines::keep_token_line(const char* storage, int64_t kept_from, int64_
   if (start >= kept_from || start == token_line_from) return;
   token_line.clear();
   token_line_from = -1;
-  if (start < std::min(retained_from, base)) return;  // gone already
+  if (start < retained_from) return;  // gone already
   const int64_t limit = std::min(end, start + kMaxRetainedText);
   // Appends bytes up to a newline; true when one ended the line.
   auto take = [this](const char* bytes, int64_t length) {

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -48,7 +47,7 @@ bool map_storage(StorageMapping& mapping, size_t size, size_t most) {
 // the part past `size` costs nothing while it is not touched.
 bool extend_storage(StorageMapping& mapping, size_t size) {
   if (size > mapping.reserved) return false;
-  const size_t writable = std::min(round_up(size, kHugePage), mapping.reserved);
+  const size_t writable = round_up(size, kHugePage);  // the reservation is whole blocks
   if (writable <= mapping.writable) return true;
   if (mprotect(mapping.base + mapping.writable, writable - mapping.writable,
                PROT_READ | PROT_WRITE) != 0)
