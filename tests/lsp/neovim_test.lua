@@ -1,8 +1,8 @@
--- Debian's Neovim as the editor: its built-in LSP client starts vostrel-lsp
--- on a file with a mistake, and the test reads the marks, jumps to a
--- definition, renames a variable and formats the file, as a user would.
--- Run by neovim_test.sh; any failure ends Neovim with status 1.
-local server = os.getenv("VOSTREL_LSP")
+-- Debian's Neovim as the editor: the README's lines in init.lua start
+-- vostrel-lsp for a file with a mistake when it opens, and the test reads
+-- the marks, jumps to a definition, renames a variable and formats the file,
+-- as a user would. Run by neovim_test.sh; any failure ends Neovim with
+-- status 1.
 local file = os.getenv("VOSTREL_FILE")
 
 local function fail(message)
@@ -20,9 +20,19 @@ end
 
 vim.cmd("edit " .. file)
 local buffer = vim.api.nvim_get_current_buf()
-local client = vim.lsp.start_client({ name = "vostrel", cmd = { server }, root_dir = vim.fn.getcwd() })
-check(client ~= nil, "vostrel-lsp did not start")
-vim.lsp.buf_attach_client(buffer, client)
+check(vim.bo[buffer].filetype == "vostrel", "the file type is '" .. vim.bo[buffer].filetype .. "'")
+
+-- The client that init.lua started and attached to the buffer.
+local function attached()
+  for _, candidate in ipairs((vim.lsp.get_clients or vim.lsp.get_active_clients)()) do
+    if candidate.name == "vostrel" and vim.lsp.buf_is_attached(buffer, candidate.id) then
+      return candidate
+    end
+  end
+end
+check(vim.wait(10000, function() return attached() ~= nil end, 50),
+      "init.lua started no vostrel-lsp for the buffer")
+local client = attached().id
 
 -- The marks: two warnings at the undeclared name, with the translator's
 -- words: it is declared for the user, and nothing sets it before the read.
@@ -70,6 +80,12 @@ local want = table.concat({
   "end",
 }, "\n")
 check(lines() == want, "formatted as:\n" .. lines())
+
+-- A second file of the language goes to the same server.
+vim.cmd("hide edit " .. vim.fn.fnamemodify(file, ":h") .. "/second.src")
+local second = vim.api.nvim_get_current_buf()
+check(vim.wait(10000, function() return vim.lsp.buf_is_attached(second, client) end, 50),
+      "a second file is not attached to the first one's server")
 
 vim.lsp.stop_client(client)
 vim.cmd("qall!")
