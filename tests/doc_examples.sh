@@ -77,5 +77,5 @@ session doc/running.md 'the run reports:'
 diff -u runtime.txt "$case_dir/expected.stderr" ||
   { echo "FAIL: doc/running.md's prog.src is not the end-to-end case's"; fail=1; }
 head -1 runtime.txt >first.txt
-compare first.txt README.md 'would print garbage or crash:' "runtime error"
+compare first.txt README.md 'before anything sets it (' "runtime error"
 exit $fail
