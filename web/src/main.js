@@ -18,7 +18,7 @@ import programs from "vostrel-programs";
 import tokens from "vostrel-tokens";
 
 import { vostrelLanguage } from "./language.js";
-import { decodeSource, encodeSource } from "./link.js";
+import { addressFlags, encodeSource, kOpeningProgram, readAddress } from "./link.js";
 import { Translator } from "./client.js";
 import { parseTrace } from "./trace.js";
 import { neighbourhood, readAutomaton, runSteps, treeBirths } from "./parse_view.js";
@@ -28,7 +28,6 @@ const kSourceName = "program.src";
 // A translation of an ordinary source takes a few milliseconds: the pause
 // only gathers the keys of one burst of typing.
 const kDebounceMs = 40;
-const kFirstProgram = "gcd";
 const $ = (id) => document.getElementById(id);
 
 // What the exit statuses say, as --help puts them.
@@ -55,6 +54,11 @@ const traceToken = StateField.define({
   },
   provide: (f) => EditorView.decorations.from(f),
 });
+
+// The editors take the place of the plain texts that the page's opening
+// script may have shown meanwhile (index.html).
+$("editor").replaceChildren();
+$("output").replaceChildren();
 
 const source = new EditorView({
   parent: $("editor"),
@@ -111,13 +115,14 @@ function offsetAt(doc, line, column) {
   return l.from + i;
 }
 
-// The marked range: the span of the caret line, or, for a diagnostic printed
-// without its source line (and so without a caret line), the word there.
+// The marked range: the diagnostic's span; an empty one (the end of the
+// input, a name the parse stopped before) marks the word there, or one
+// character, so that it shows.
 function rangeOf(doc, d) {
   const from = offsetAt(doc, d.line, d.column);
-  const lineEnd = d.line > doc.lines ? doc.length : doc.line(d.line).to;
-  let to = Math.min(Math.max(offsetAt(doc, d.line, d.endColumn), from), lineEnd);
-  if (d.quote === undefined) {
+  let to = Math.max(offsetAt(doc, d.endLine ?? d.line, d.endColumn), from);
+  if (to === from) {
+    const lineEnd = d.line > doc.lines ? doc.length : doc.line(d.line).to;
     const rest = doc.sliceString(from, lineEnd);
     to = from + (/^[A-Za-z0-9]+/.exec(rest)?.[0].length ?? Math.min(1, rest.length));
   }
@@ -134,7 +139,7 @@ function moveCursor(from, to) {
 const page = {
   tab: "output",
   graph: "tree",
-  standardC: false,
+  standardC: true,
   edit: 0, // the newest edit of the source or the options
   editAt: 0, // when it was made (performance.now())
   shownEdit: -1, // the edit whose translation is shown
@@ -216,8 +221,10 @@ function show(reply, edit) {
   page.translated = result;
   page.shownEdit = edit;
   page.translations += 1;
-  // Milliseconds from the start of the page's navigation.
-  page.firstMs ??= performance.now();
+  // Milliseconds from the start of the page's navigation, unless the
+  // opening script showed this translation earlier.
+  page.firstMs ??= window.vostrelOpening?.shownMs ?? performance.now();
+  page.editorsShownMs ??= performance.now();
   $("state").textContent = `translated in ${reply.ms.toFixed(1)} ms`;
 
   replaceDoc(output, result.output ?? "");
@@ -273,21 +280,30 @@ function announce(result) {
   if ($("announce").textContent !== text) $("announce").textContent = text;
 }
 
+// The editor's marks by the diagnostic's severity: a note (a call before
+// the definition it needed) is information, a runtime error an error.
+const kMarkSeverity = { error: "error", warning: "warning", note: "info", "runtime error": "error" };
+
+// A diagnostic's notes, each on a line of its own.
+function notesOf(d) {
+  return d.notes.map((n) => {
+    const note = document.createElement("span");
+    note.className = "note";
+    note.textContent = `note: ${n.message}`;
+    return note;
+  });
+}
+
 function showDiagnostics(result) {
   const doc = source.state.doc;
   const marks = result.diagnostics.map((d) => ({
     ...rangeOf(doc, d),
-    severity: d.severity === "warning" ? "warning" : "error",
-    message: d.note ? `${d.message}\nnote: ${d.note}` : d.message,
+    severity: kMarkSeverity[d.severity] ?? "error",
+    message: [d.message, ...d.notes.map((n) => `note: ${n.message}`)].join("\n"),
     renderMessage() {
       const box = document.createElement("div");
       box.textContent = d.message;
-      if (d.note) {
-        const note = document.createElement("span");
-        note.className = "note";
-        note.textContent = `note: ${d.note}`;
-        box.append(note);
-      }
+      box.append(...notesOf(d));
       return box;
     },
   }));
@@ -297,7 +313,8 @@ function showDiagnostics(result) {
   list.replaceChildren();
   result.diagnostics.forEach((d, i) => {
     const item = document.createElement("li");
-    item.className = d.severity;
+    // A note is "info" here: ".note" is a note line inside an entry.
+    item.className = d.severity === "note" ? "info" : d.severity;
     item.dataset.line = d.line;
     item.dataset.column = d.column;
     const button = document.createElement("button");
@@ -308,25 +325,11 @@ function showDiagnostics(result) {
     const severity = document.createElement("span");
     severity.className = "severity";
     severity.textContent = `${d.severity}: `;
-    button.append(where, severity, d.message);
-    if (d.note) {
-      const note = document.createElement("span");
-      note.className = "note";
-      note.textContent = `note: ${d.note}`;
-      button.append(note);
-    }
+    button.append(where, severity, d.message, ...notesOf(d));
     button.addEventListener("click", () => moveCursor(marks[i].from, marks[i].to));
     item.append(button);
     list.append(item);
   });
-  // A build without located diagnostics: the comments, without places.
-  if (result.diagnostics.length === 0)
-    for (const message of result.comments) {
-      const item = document.createElement("li");
-      item.className = "plain";
-      item.textContent = message;
-      list.append(item);
-    }
   if (list.children.length === 0) {
     const none = document.createElement("li");
     none.className = "none";
@@ -474,19 +477,27 @@ const kRunStatusMeaning = {
 
 // Runs the source as `vostrel --run` would, with the arguments in the field;
 // a runtime error is marked in the editor like the translation's reports
-// until the next edit. A program that never stops holds the worker until
-// its patience runs out, and the worker is replaced.
+// until the next edit. What an earlier run printed goes as this one starts,
+// so that nothing stands under arguments it did not come from. A program
+// that never stops holds the worker until its patience runs out; the worker
+// is replaced, and the pane says so.
 async function runSource() {
   selectTab("run");
   const edit = page.edit;
   const args = $("run-args").value.trim().split(/\s+/).filter(Boolean);
   $("run-state").textContent = "running…";
+  for (const id of ["run-stdout", "run-stderr", "run-status"]) $(id).textContent = "";
+  $("run-status").classList.remove("failed");
   $("run").disabled = true;
+  const started = performance.now();
   let reply;
   try {
     reply = await translator.request({ source: source.state.doc.toString(), options: { ...options(), run: args }, extras: {} });
   } catch (error) {
-    $("run-state").textContent = `stopped: ${error.message ?? error}`;
+    const seconds = Math.round((performance.now() - started) / 1000);
+    $("run-state").textContent = error.stopped
+      ? `the program was stopped after ${seconds} seconds without finishing: an endless loop is the usual cause`
+      : `stopped: ${error.message ?? error}`;
     // A worker replaced for it has lost what was asked of the old one: ask
     // again once every call to the old one has been answered.
     setTimeout(pump, 0);
@@ -551,7 +562,7 @@ async function showGraph() {
     return;
   }
   if (page.drawn?.dot === dot && picture?.svg) {
-    if (picture.unfitted) picture.fit();
+    if (picture.unfitted) openView(kind);
     stepPicture();
     return;
   }
@@ -570,8 +581,15 @@ async function showGraph() {
   if (kind === "tree") page.births = page.steps.length && page.tracedEdit === page.edit ? treeBirths(page.steps, dot) : null;
   $("graph-note").textContent = kind === "near" ? `state ${page.topState ?? 0} and its neighbours` : "";
   if (keep) picture.set(keep);
-  else picture.fit();
+  else openView(kind);
   stepPicture({ moved: !keep });
+}
+
+// How a picture first shows: the parse tree at a scale its labels can be
+// read at, its root at the top in the middle; an automaton whole.
+function openView(kind) {
+  if (kind === "tree") picture.fitWidth(picture.node("n0"));
+  else picture.fit();
 }
 
 // The picture follows the step: the tree shows the nodes built so far, the
@@ -724,17 +742,21 @@ function saveLinkSoon() {
 async function saveLink() {
   clearTimeout(linkTimer);
   const edit = page.edit;
-  const hash = `#${await encodeSource(source.state.doc.toString())}${page.standardC ? "&c=standard" : ""}`;
+  const hash = `#${await encodeSource(source.state.doc.toString())}${addressFlags(page)}`;
   if (hash !== location.hash) history.replaceState(null, "", hash);
   document.body.dataset.linked = String(edit);
 }
 
+function open({ source: text, standardC }) {
+  if (standardC !== page.standardC) newEdit();
+  page.standardC = standardC;
+  $("standard-c").checked = standardC;
+  replaceDoc(source, text);
+}
+
 async function loadFromAddress() {
-  const [sourcePart, ...flags] = location.hash.split("&");
-  page.standardC = flags.includes("c=standard");
-  $("standard-c").checked = page.standardC;
-  const text = await decodeSource(sourcePart);
-  replaceDoc(source, text ?? programs[kFirstProgram]);
+  open(await readAddress(location.hash, programs[kOpeningProgram]));
+  pump();
 }
 
 window.addEventListener("hashchange", loadFromAddress);
@@ -787,15 +809,30 @@ window.vostrel = {
   get firstTranslationMs() {
     return page.firstMs;
   },
+  // The same, to the editors showing it (the page shows the opening
+  // translation as plain text while it builds them).
+  get editorsShownMs() {
+    return page.editorsShownMs;
+  },
   get keyToMarksMs() {
     return page.keyToMarksMs;
   },
 };
 
+// The worker translates what the address opens before anything else: the
+// page shows that as soon as the editors are built, and asks for nothing
+// more until the translator is ready.
+translator.opening.then(
+  (opening) => {
+    open(opening);
+    show(opening.reply, page.edit);
+  },
+  () => loadFromAddress(),
+);
 translator.ready.then(
   (support) => {
     $("graph-kind").disabled = !support.graph;
-    loadFromAddress().then(pump);
+    pump();
   },
   (error) => {
     $("state").textContent = `the translator did not load: ${error.message}`;

@@ -3,8 +3,16 @@
 // worker starts; each request is then a call of the library in it
 // (translator.js): the translation, and on demand its trace and its parse
 // tree.
+//
+// The page's first message, sent as the worker starts, is the address it
+// was opened at: the worker translates the source that address opens before
+// anything else (before it reads the build's --help, which the library's
+// translations do not need), so that the page can show that translation
+// while its own script is still setting up the editors.
 import createVostrel from "vostrel-module";
+import programs from "vostrel-programs";
 
+import { kOpeningProgram, readAddress } from "./link.js";
 import { createTranslator } from "./translator.js";
 
 async function compiledModule() {
@@ -19,15 +27,29 @@ async function compiledModule() {
   }
 }
 
-const ready = compiledModule().then((wasm) => createTranslator({ factory: createVostrel, wasm }));
+const started = compiledModule().then((wasm) => createTranslator({ factory: createVostrel, wasm, supportLater: true }));
+let opened = Promise.resolve();
+// Ready once the build's options are known; an opening translation asked
+// for goes first.
+const ready = started.then(async (translator) => {
+  await translator.supportRead;
+  await opened;
+  return translator;
+});
 
 ready.then(
   (translator) => self.postMessage({ type: "ready", support: translator.support }),
   (error) => self.postMessage({ type: "failed", error: String(error) }),
 );
 
-// { id, source, options, main, extras: { trace, graphs: [...] } }
+// { type: "open", hash }: the opening translation, answered with
+// { type: "opened", source, standardC, reply };
+// { id, source, options, main, extras: { trace, graphs: [...] } }: a request.
 self.onmessage = async ({ data }) => {
+  if (data.type === "open") {
+    opened = open(data.hash).catch((error) => self.postMessage({ type: "opened", error: String(error?.message ?? error) }));
+    return;
+  }
   try {
     self.postMessage(await answer(data));
   } catch (error) {
@@ -35,14 +57,24 @@ self.onmessage = async ({ data }) => {
   }
 };
 
+async function open(hash) {
+  const address = readAddress(hash, programs[kOpeningProgram]);
+  const translator = await started;
+  const { source, standardC } = await address;
+  const at = performance.now();
+  const main = await translator.translate(source, { standardC });
+  delete main.raw;
+  self.postMessage({ type: "opened", source, standardC, reply: { type: "result", main, ms: performance.now() - at } });
+}
+
 async function answer(data) {
   const translator = await ready;
-  const started = performance.now();
+  const at = performance.now();
   const { id, source, options = {}, extras = {} } = data;
   // A request for the trace or a picture only (main: false) skips the
   // translation the page already shows.
   const main = data.main === false ? null : await translator.translate(source, options);
-  const reply = { type: "result", id, main, ms: performance.now() - started };
+  const reply = { type: "result", id, main, ms: performance.now() - at };
   if (extras.trace && translator.support.trace)
     reply.trace = await translator.translate(source, { ...options, trace: true });
   reply.graphs = {};
