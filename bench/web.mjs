@@ -90,7 +90,7 @@ fs.rmSync(work, { recursive: true, force: true });
 const page = path.join(webBuild, "page");
 const gz = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 const wasm = path.join(page, "vostrel.wasm");
-const initialJs = ["main.js", "worker.js"].map((f) => path.join(page, f));
+const initialJs = ["main.js", "page.js", "worker.js"].map((f) => path.join(page, f));
 const chunks = fs.readdirSync(path.join(page, "chunks")).map((f) => path.join(page, "chunks", f));
 const sum = (files, size) => files.reduce((total, f) => total + size(f), 0);
 const raw = (file) => fs.statSync(file).size;
@@ -154,7 +154,7 @@ const rows = [
   ["sample: module vs native process", `${median(moduleMs).toFixed(2)} ms`, `${median(nativeMs).toFixed(2)} ms`, `${median(ratios).toFixed(2)}x`],
   ["sample: inside the page's worker", `${median(inWorker).toFixed(2)} ms`, "", ""],
   ["vostrel.wasm", kib(raw(wasm)), `gzip ${kib(gz(wasm))}`, ""],
-  ["page JS at load (main + worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
+  ["page JS at load (main, page, worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
   ["page JS on demand (Graphviz, zoom)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
   loadRow("load to first translation", "plain", 0),
   loadRow("  the same, a link to the sample", "sample", 0),

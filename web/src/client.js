@@ -24,8 +24,8 @@ export class Translator {
     // asked for the opening translation.
     const early = window.vostrelWorker;
     window.vostrelWorker = null;
-    this.worker = early ?? new Worker("worker.js", { type: "module" });
-    if (!early && this.nextId === 1) this.worker.postMessage({ type: "open", hash: location.hash });
+    const first = this.nextId === 1 && !this.worker;
+    this.worker = early ?? new Worker("worker.js", { type: "module", name: first ? `open:${location.hash}` : "" });
     this.ready = new Promise((resolve, reject) => {
       this.worker.onmessage = ({ data }) => {
         if (data.type === "ready") {

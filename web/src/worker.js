@@ -4,11 +4,14 @@
 // (translator.js): the translation, and on demand its trace and its parse
 // tree.
 //
-// The page's first message, sent as the worker starts, is the address it
-// was opened at: the worker translates the source that address opens before
-// anything else (before it reads the build's --help, which the library's
-// translations do not need), so that the page can show that translation
-// while its own script is still setting up the editors.
+// The page names its first worker after the address it was opened at
+// ("open:" and the hash): that worker translates the source the address
+// opens before anything else (before it reads the build's --help, which the
+// library's translations do not need), so that the page can show that
+// translation while its own script is still setting up the editors. The
+// address comes in the name, not in a message: a message to a worker that is
+// still starting waits for the page's main thread, which is busy with the
+// page's script just then.
 import createVostrel from "vostrel-module";
 import programs from "vostrel-programs";
 
@@ -28,7 +31,10 @@ async function compiledModule() {
 }
 
 const started = compiledModule().then((wasm) => createTranslator({ factory: createVostrel, wasm, supportLater: true }));
-let opened = Promise.resolve();
+const kOpenPrefix = "open:";
+const opened = self.name.startsWith(kOpenPrefix)
+  ? open(self.name.slice(kOpenPrefix.length)).catch((error) => self.postMessage({ type: "opened", error: String(error?.message ?? error) }))
+  : Promise.resolve();
 // Ready once the build's options are known; an opening translation asked
 // for goes first.
 const ready = started.then(async (translator) => {
@@ -42,14 +48,10 @@ ready.then(
   (error) => self.postMessage({ type: "failed", error: String(error) }),
 );
 
-// { type: "open", hash }: the opening translation, answered with
-// { type: "opened", source, standardC, reply };
-// { id, source, options, main, extras: { trace, graphs: [...] } }: a request.
+// The opening translation is posted as { type: "opened", source,
+// standardC, reply }; a request is { id, source, options, main, extras:
+// { trace, graphs: [...] } }.
 self.onmessage = async ({ data }) => {
-  if (data.type === "open") {
-    opened = open(data.hash).catch((error) => self.postMessage({ type: "opened", error: String(error?.message ?? error) }));
-    return;
-  }
   try {
     self.postMessage(await answer(data));
   } catch (error) {
