@@ -90,7 +90,7 @@ fs.rmSync(work, { recursive: true, force: true });
 const page = path.join(webBuild, "page");
 const gz = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 const wasm = path.join(page, "vostrel.wasm");
-const initialJs = ["main.js", "page.js", "worker.js"].map((f) => path.join(page, f));
+const initialJs = ["main.js", "page.js", "worker.js"].map((f) => path.join(page, f)).filter((f) => fs.existsSync(f));
 const chunks = fs.readdirSync(path.join(page, "chunks")).map((f) => path.join(page, "chunks", f));
 const sum = (files, size) => files.reduce((total, f) => total + size(f), 0);
 const raw = (file) => fs.statSync(file).size;
@@ -132,7 +132,7 @@ const inWorker = [];
   const context = await browser.newContext();
   const tab = await context.newPage();
   await tab.goto(sampleLink);
-  await tab.waitForFunction(() => document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
+  await tab.waitForFunction(() => window.vostrel && document.body.dataset.edit && document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
   for (let i = 0; i < rounds; ++i)
     inWorker.push(await tab.evaluate((text) => window.vostrel.translate(text).then((r) => r.ms), sample.toString()));
   await tab.click("#editor .cm-content");
