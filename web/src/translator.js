@@ -5,8 +5,10 @@
 // and each source is handed to vostrel::translate (web/module.cpp) in its
 // memory, with no file system and no run of main. The bytes of the result
 // (the program, the comments, the located reports and the trace, the tree)
-// are the bytes the command line gives for the same options, and a fatal
-// failure (a translation limit) is a result with status 2 like any other.
+// are the bytes the command line gives for the same options, the
+// diagnostics come as the document --diagnostics-format=json writes, and a
+// fatal failure (a translation limit) is a result with status 2 like any
+// other.
 //
 // The command line itself (its --help, the automata's graphs, arguments the
 // library does not take) runs main in a fresh instance: the source is written
