@@ -465,6 +465,8 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
       assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `no horizontal scroll with ${tab}`);
     }
     await phone.click("[data-tab=output]");
+    // The tabs' clicks scrolled the page down to them; the picture is of its top.
+    await phone.evaluate(() => window.scrollTo(0, 0));
     fs.mkdirSync(screenshots, { recursive: true });
     await phone.screenshot({ path: path.join(screenshots, "playground-phone.png") });
     await phone.close();
