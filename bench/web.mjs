@@ -8,8 +8,11 @@
 //                headless Chromium
 //   sizes        the .wasm and the page's JavaScript, gzipped (-9)
 //   load         headless Chromium: from the start of the page's navigation
-//                to its first translation shown, with a cold cache and then
-//                warm
+//                to its first translation shown (the plain text the page
+//                shows before its editors are built counts), with a cold
+//                cache and then warm; for the plain address (the opening
+//                example) and for a link to the sample; and when the
+//                editors are built and show it
 //   key to marks headless Chromium on the sample: from a key that changes the
 //                source to the frame that shows its marks (the pause that
 //                gathers a burst of keys included)
@@ -87,7 +90,7 @@ fs.rmSync(work, { recursive: true, force: true });
 const page = path.join(webBuild, "page");
 const gz = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 const wasm = path.join(page, "vostrel.wasm");
-const initialJs = ["main.js", "worker.js"].map((f) => path.join(page, f));
+const initialJs = ["main.js", "page.js", "worker.js"].map((f) => path.join(page, f)).filter((f) => fs.existsSync(f));
 const chunks = fs.readdirSync(path.join(page, "chunks")).map((f) => path.join(page, "chunks", f));
 const sum = (files, size) => files.reduce((total, f) => total + size(f), 0);
 const raw = (file) => fs.statSync(file).size;
@@ -101,22 +104,25 @@ const browser = await chromium.launch({
     "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
 const sampleLink = `${url}#z=${zlib.deflateRawSync(sample).toString("base64url")}`;
-async function loadOnce(context) {
+// From the navigation to the first translation shown, and to the editors
+// showing it (what a page without an early translation shows first).
+async function loadOnce(context, address) {
   const tab = await context.newPage();
-  await tab.goto(sampleLink);
-  await tab.waitForFunction(() => window.vostrel?.firstTranslationMs !== undefined, null, { timeout: 30000 });
-  const ms = await tab.evaluate(() => window.vostrel.firstTranslationMs);
+  await tab.goto(address);
+  await tab.waitForFunction(() => window.vostrel?.firstTranslationMs !== undefined && document.body.dataset.shown, null, { timeout: 30000 });
+  const ms = await tab.evaluate(() => [window.vostrel.firstTranslationMs, window.vostrel.editorsShownMs ?? window.vostrel.firstTranslationMs]);
   await tab.close();
   return ms;
 }
-const cold = [];
-const warm = [];
-for (let i = 0; i < 7; ++i) {
-  const context = await browser.newContext();
-  cold.push(await loadOnce(context));
-  warm.push(await loadOnce(context));
-  await context.close();
-}
+const loads = { plain: { cold: [], warm: [] }, sample: { cold: [], warm: [] } };
+for (let i = 0; i < 7; ++i)
+  for (const [kind, address] of [["plain", url], ["sample", sampleLink]]) {
+    const context = await browser.newContext();
+    loads[kind].cold.push(await loadOnce(context, address));
+    loads[kind].warm.push(await loadOnce(context, address));
+    await context.close();
+  }
+const loadRow = (what, kind, which) => [what, `cold ${median(loads[kind].cold.map((m) => m[which])).toFixed(0)} ms`, `warm ${median(loads[kind].warm.map((m) => m[which])).toFixed(0)} ms`, ""];
 
 // A blank typed at the end of the sample's first line and taken away again,
 // each key waited for until its marks are on the screen.
@@ -126,7 +132,7 @@ const inWorker = [];
   const context = await browser.newContext();
   const tab = await context.newPage();
   await tab.goto(sampleLink);
-  await tab.waitForFunction(() => document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
+  await tab.waitForFunction(() => window.vostrel && document.body.dataset.edit && document.body.dataset.marked === document.body.dataset.edit, null, { timeout: 30000 });
   for (let i = 0; i < rounds; ++i)
     inWorker.push(await tab.evaluate((text) => window.vostrel.translate(text).then((r) => r.ms), sample.toString()));
   await tab.click("#editor .cm-content");
@@ -148,9 +154,11 @@ const rows = [
   ["sample: module vs native process", `${median(moduleMs).toFixed(2)} ms`, `${median(nativeMs).toFixed(2)} ms`, `${median(ratios).toFixed(2)}x`],
   ["sample: inside the page's worker", `${median(inWorker).toFixed(2)} ms`, "", ""],
   ["vostrel.wasm", kib(raw(wasm)), `gzip ${kib(gz(wasm))}`, ""],
-  ["page JS at load (main + worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
+  ["page JS at load (main, page, worker)", kib(sum(initialJs, raw)), `gzip ${kib(sum(initialJs, gz))}`, ""],
   ["page JS on demand (Graphviz, zoom)", kib(sum(chunks, raw)), `gzip ${kib(sum(chunks, gz))}`, ""],
-  ["load to first translation", `cold ${median(cold).toFixed(0)} ms`, `warm ${median(warm).toFixed(0)} ms`, ""],
+  loadRow("load to first translation", "plain", 0),
+  loadRow("  the same, a link to the sample", "sample", 0),
+  loadRow("load to the editors showing it", "plain", 1),
   ["key to marks (sample)", `${median(keys).toFixed(0)} ms`, `max ${Math.max(...keys).toFixed(0)} ms`, ""],
 ];
 console.log(`${os.cpus().length} cores, load ${os.loadavg()[0].toFixed(1)}, ${rounds} rounds`);

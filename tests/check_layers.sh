@@ -4,7 +4,9 @@
 # public library (include/vostrel/ and library/) <- the front ends (driver/,
 # the command line; lsp/, the language server; web/, the playground's module),
 # which stand side by side and
-# include nothing of each other. A folder may include its own headers and
+# include nothing of each other (but that the playground's module, which is
+# the command-line program with an entry beside main, uses the driver's
+# writer of the diagnostics document). A folder may include its own headers and
 # those of the folders to its left. The public headers are included as
 # "vostrel/NAME.h"; vostrel/diagnostic.h is the installed copy of
 # diagnostics/diagnostic.h and belongs to that layer. construction/, the
@@ -41,7 +43,8 @@ for folder in diagnostics scanner translate parser construction library include 
       target=$(target_of "$included")
       to=$(rank "$target")
       if ((to > own)) || { ((to == own)) && [[ $target != "$folder" && $folder != include ]] &&
-        [[ " ${front_ends[*]} construction " == *" $target "* ]]; } ||
+        [[ " ${front_ends[*]} construction " == *" $target "* ]] &&
+        ! [[ $folder == web && $target == driver ]]; } ||
         { [[ $target == construction && $folder != construction ]]; }; then
         echo "${file#"$root"/}: includes \"$included\": $folder may not include $target"
         status=1

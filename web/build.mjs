@@ -58,7 +58,7 @@ const virtualModules = {
 fs.rmSync(out, { recursive: true, force: true });
 fs.mkdirSync(out, { recursive: true });
 const result = await esbuild.build({
-  entryPoints: { main: path.join(here, "src/main.js"), worker: path.join(here, "src/worker.js") },
+  entryPoints: { main: path.join(here, "src/main.js"), page: path.join(here, "src/page.js"), worker: path.join(here, "src/worker.js") },
   outdir: out,
   bundle: true,
   splitting: true,

@@ -3,6 +3,12 @@
 // no file system and no run of main; its Run button is the same call with
 // Options::run. The result stays in the instance's memory until the page has
 // read it and frees it.
+//
+// The diagnostics go to the page as data: the JSON document that
+// --diagnostics-format=json writes, with each diagnostic's kind, span and
+// every note, so the page reads no located text to find them. The module is
+// the command-line program with this entry beside main, so the driver's
+// writer of that document is linked in already.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
@@ -10,9 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/diagnostic_formats.h"
 #include "vostrel/vostrel.h"
 
 namespace {
+
+// The name the located reports and the document give the source.
+constexpr std::string_view kSourceName = "program.src";
 
 // What the page asks for, one bit each.
 enum Flag : int {
@@ -21,6 +31,13 @@ enum Flag : int {
   kTrace = 4,
   kTreeGraph = 8,
   kRun = 16,
+};
+
+// A translation as the page reads it: the library's result and its
+// diagnostics as the JSON document.
+struct WebResult {
+  vostrel::Result result;
+  std::string diagnostics;
 };
 
 // The program's arguments for Options::run, each ended by a NUL byte.
@@ -36,16 +53,18 @@ std::vector<std::string> arguments_of(const char* bytes, std::size_t length) {
 }
 
 // The texts of a result, by the number the page names them with.
-const std::string& text_of(const vostrel::Result& result, int which) {
+const std::string& text_of(const WebResult& web, int which) {
   switch (which) {
     case 0:
-      return result.program;
+      return web.result.program;
     case 1:
-      return result.comments;
+      return web.result.comments;
     case 2:
-      return result.errors;
+      return web.result.errors;
+    case 3:
+      return web.result.tree;
     default:
-      return result.tree;
+      return web.diagnostics;
   }
 }
 
@@ -53,9 +72,9 @@ const std::string& text_of(const vostrel::Result& result, int which) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE vostrel::Result* vostrel_web_translate(const char* source, std::size_t length,
-                                                            int flags, const char* arguments,
-                                                            std::size_t arguments_length) {
+EMSCRIPTEN_KEEPALIVE WebResult* vostrel_web_translate(const char* source, std::size_t length,
+                                                      int flags, const char* arguments,
+                                                      std::size_t arguments_length) {
   vostrel::Options options;
   options.standard_c = (flags & kStandardC) != 0;
   options.locations = (flags & kLocations) != 0;
@@ -63,23 +82,25 @@ EMSCRIPTEN_KEEPALIVE vostrel::Result* vostrel_web_translate(const char* source, 
   options.tree_graph = (flags & kTreeGraph) != 0;
   options.run = (flags & kRun) != 0;
   if (options.run) options.arguments = arguments_of(arguments, arguments_length);
-  return new vostrel::Result(
-      vostrel::translate(std::string_view(source, length), options, "program.src"));
+  auto* web =
+      new WebResult{vostrel::translate(std::string_view(source, length), options, kSourceName), {}};
+  web->diagnostics = diagnostics_json(web->result.diagnostics, kSourceName);
+  return web;
 }
 
-EMSCRIPTEN_KEEPALIVE int vostrel_web_status(const vostrel::Result* result) {
-  return result->status;
+EMSCRIPTEN_KEEPALIVE int vostrel_web_status(const WebResult* web) {
+  return web->result.status;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* vostrel_web_text(const vostrel::Result* result, int which) {
-  return text_of(*result, which).data();
+EMSCRIPTEN_KEEPALIVE const char* vostrel_web_text(const WebResult* web, int which) {
+  return text_of(*web, which).data();
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t vostrel_web_length(const vostrel::Result* result, int which) {
-  return text_of(*result, which).size();
+EMSCRIPTEN_KEEPALIVE std::size_t vostrel_web_length(const WebResult* web, int which) {
+  return text_of(*web, which).size();
 }
 
-EMSCRIPTEN_KEEPALIVE void vostrel_web_free(vostrel::Result* result) {
-  delete result;
+EMSCRIPTEN_KEEPALIVE void vostrel_web_free(WebResult* web) {
+  delete web;
 }
 }

@@ -37,3 +37,23 @@ export async function decodeSource(hash) {
   }
   return null;
 }
+
+// The example a page opened without a source shows.
+export const kOpeningProgram = "gcd";
+
+// What the address opens: the source it holds, or `opening` when it holds
+// none, and the form of main. A page opened without a source writes main in
+// standard C, as a current C compiler takes it; a link says which form it
+// was made with ("&c=standard" or "&c=kr"), and a link that says neither
+// comes from before there was a choice, when main was written the
+// traditional way.
+export async function readAddress(hash, opening) {
+  const [sourcePart, ...flags] = hash.split("&");
+  const text = await decodeSource(sourcePart);
+  const standardC = flags.includes("c=standard") || (text === null && !flags.includes("c=kr"));
+  return { source: text ?? opening, standardC };
+}
+
+export function addressFlags({ standardC }) {
+  return standardC ? "&c=standard" : "&c=kr";
+}

@@ -10,6 +10,9 @@ import { zoom, zoomIdentity, zoomTransform } from "d3-zoom";
 
 // A point is 4/3 of a CSS pixel: "1:1" is the size Graphviz gives.
 const kNaturalScale = 4 / 3;
+// The smallest scale a picture opens at: Graphviz's 14-point labels are
+// then 11 pixels high, small but readable.
+const kReadableScale = 11 / 14;
 const kSvg = "http://www.w3.org/2000/svg";
 
 export class Picture {
@@ -80,6 +83,29 @@ export class Picture {
     const x = (w - k * box.width) / 2 - k * box.x;
     const y = (h - k * box.height) / 2 - k * box.y;
     this.set(zoomIdentity.translate(x, y).scale(k));
+  }
+
+  // As wide as the pane, but never smaller than readable nor larger than
+  // its own size, with its top in view: a picture wider than the pane at
+  // that scale shows the part around `element` (a tree's root), and the
+  // rest is a drag away.
+  fitWidth(element) {
+    if (!this.layer) return;
+    const box = this.layer.getBBox();
+    const w = this.box.clientWidth;
+    const h = this.box.clientHeight;
+    this.unfitted = box.width === 0 || box.height === 0 || w === 0 || h === 0;
+    if (this.unfitted) return;
+    const k = Math.min(kNaturalScale, Math.max(kReadableScale, (0.96 * w) / box.width));
+    let x = (w - k * box.width) / 2 - k * box.x;
+    if (k * box.width > w && element) {
+      const b = element.getBBox();
+      const toLayer = this.layer.getCTM().inverse().multiply(element.getCTM());
+      const middle = new DOMPoint(b.x + b.width / 2, b.y).matrixTransform(toLayer).x;
+      // The element in the middle, the picture's edges kept to the pane's.
+      x = Math.min(-k * box.x, Math.max(w - k * (box.x + box.width), w / 2 - k * middle));
+    }
+    this.set(zoomIdentity.translate(x, 8 - k * box.y).scale(k));
   }
 
   // Its own size, the top left corner in view.

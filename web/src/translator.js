@@ -5,8 +5,10 @@
 // and each source is handed to vostrel::translate (web/module.cpp) in its
 // memory, with no file system and no run of main. The bytes of the result
 // (the program, the comments, the located reports and the trace, the tree)
-// are the bytes the command line gives for the same options, and a fatal
-// failure (a translation limit) is a result with status 2 like any other.
+// are the bytes the command line gives for the same options, the
+// diagnostics come as the document --diagnostics-format=json writes, and a
+// fatal failure (a translation limit) is a result with status 2 like any
+// other.
 //
 // The command line itself (its --help, the automata's graphs, arguments the
 // library does not take) runs main in a fresh instance: the source is written
@@ -164,48 +166,56 @@ export function commandLine(options = {}, support = {}) {
   return args;
 }
 
-// The located diagnostics as data. Each is a first line
-// "FILE:LINE:COLUMN: SEVERITY: MESSAGE", then (when the source line is at
-// hand) the line and a caret line whose "^~~~" spans the token, then an
-// optional "FILE:LINE:COLUMN: note: ..." line. Columns count bytes from 1;
-// endColumn is the column just past the marked range.
-export function parseLocated(stderrText, fileName = kSourceName) {
+// The diagnostics as data, from the JSON document the module gives for a
+// translation (the one --diagnostics-format=json writes): each with its
+// kind, severity, message as the located report words it, the name it
+// concerns, its span and every note. Lines and columns count bytes from 1;
+// endLine and endColumn are the place just past the span. `note` is the
+// first note's message ("" when it has none), as the page has always given.
+export function diagnosticsOf(documentText) {
+  const place = (d) => ({ line: d.line, column: d.column, endLine: d.end_line, endColumn: d.end_column });
+  return JSON.parse(documentText).map((d) => ({
+    kind: d.kind,
+    severity: d.severity,
+    message: d.message,
+    name: d.name,
+    ...place(d),
+    notes: d.notes.map((n) => ({ message: n.message, ...place(n) })),
+    note: d.notes[0]?.message ?? "",
+  }));
+}
+
+// What --run adds to standard error when the program did not run to its
+// end: one located report, the last, of a runtime error or of why the
+// program was not run. The library writes it there only, not among the
+// translation's diagnostics, so it is read from that text: its first line
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE", the source line and the caret line
+// that spans the place, and a note line.
+export function runReport(stderrText, fileName = kSourceName) {
   // eslint-disable-next-line no-control-regex
   const lines = stderrText.replace(/\x1b\[[0-9;]*m/g, "").split("\n");
-  const prefix = `${fileName}:`;
-  const head = /^(\d+):(\d+): (error|warning|note|runtime error): (.*)$/;
-  const diagnostics = [];
-  let attached = null; // the diagnostic a note line right here belongs to
-  for (let i = 0; i < lines.length; ++i) {
-    const m = lines[i].startsWith(prefix) ? head.exec(lines[i].slice(prefix.length)) : null;
-    if (!m) {
-      attached = null;
-      continue;
-    }
+  const head = /^(\d+):(\d+): (runtime error|error): (program not run: .*|.*)$/;
+  const noteHead = /^\d+:\d+: note: (.*)$/;
+  for (let i = lines.length - 1; i >= 0; --i) {
+    if (!lines[i].startsWith(`${fileName}:`)) continue;
+    const m = head.exec(lines[i].slice(fileName.length + 1));
+    if (!m || (m[3] === "error" && !m[4].startsWith("program not run: "))) continue;
     const [, line, column, severity, message] = m;
-    if (severity === "note") {
-      if (attached !== null) attached.note = message;
-      attached = null;
-      continue;
-    }
-    const d = {
-      line: Number(line),
-      column: Number(column),
-      endColumn: Number(column) + 1,
-      severity,
-      message,
-      note: "",
-    };
+    const d = { kind: "run", severity, message, name: "", line: Number(line), column: Number(column) };
+    d.endLine = d.line;
+    d.endColumn = d.column;
+    let at = i + 1;
     const caret = /^[\t ]*(\^~*)$/.exec(lines[i + 2] ?? "");
-    if (caret && !lines[i + 1].startsWith(prefix)) {
+    if (caret && !lines[i + 1].startsWith(`${fileName}:`)) {
       d.endColumn = d.column + caret[1].length;
-      d.quote = lines[i + 1];
-      i += 2;
+      at = i + 3;
     }
-    diagnostics.push(d);
-    attached = d;
+    const note = lines[at]?.startsWith(`${fileName}:`) ? noteHead.exec(lines[at].slice(fileName.length + 1)) : null;
+    d.note = note ? note[1] : "";
+    d.notes = note ? [{ message: note[1] }] : [];
+    return d;
   }
-  return diagnostics;
+  return null;
 }
 
 // The diagnostic comments on standard output, "/*MESSAGE\n\t\t*/" each, as
@@ -228,8 +238,6 @@ export function extractDot(stdoutText) {
   return start < 0 || end < start ? null : text.slice(start, end + 1);
 }
 
-// Loads the module: `factory` is the module's ES factory (createVostrel),
-// `wasm` the compiled WebAssembly.Module or the bytes of vostrel.wasm.
 // One instance of the module kept for the library's entry (web/module.cpp):
 // main never runs in it, so its runtime lives as long as the page.
 async function libraryInstance(engine) {
@@ -266,19 +274,36 @@ function translateInLibrary(instance, bytes, { standardC, locations, trace, tree
     const from = instance._vostrel_web_text(result, which);
     return instance.HEAPU8.slice(from, from + instance._vostrel_web_length(result, which));
   };
-  const answer = { status: instance._vostrel_web_status(result), program: text(0), comments: text(1), errors: text(2), tree: text(3) };
+  const answer = {
+    status: instance._vostrel_web_status(result),
+    program: text(0),
+    comments: text(1),
+    errors: text(2),
+    tree: text(3),
+    diagnostics: decoder.decode(text(4)),
+  };
   instance._vostrel_web_free(result);
   return answer;
 }
 
-export async function createTranslator({ factory, wasm }) {
+// Loads the module: `factory` is the module's ES factory (createVostrel),
+// `wasm` the compiled WebAssembly.Module or the bytes of vostrel.wasm.
+// What the build offers is read from --help in a fresh instance; with
+// `supportLater` the translator is returned before that, so that a first
+// translation through the library need not wait for it (the page's opening
+// one), and `supportRead` settles when `support` is filled in.
+export async function createTranslator({ factory, wasm, supportLater = false }) {
   const module = wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compile(wasm);
   const engine = { factory, module };
-  const support = await readSupport(engine);
   let library = null;
   const probe = await libraryInstance(engine);
-  support.library = typeof probe._vostrel_web_translate === "function";
+  const support = { library: typeof probe._vostrel_web_translate === "function" };
   if (support.library) library = probe;
+  const supportRead = readSupport(engine).then((read) => Object.assign(support, read));
+  if (!supportLater) await supportRead;
+  // Until --help has been read, the library answers for itself: it takes
+  // the located reports whatever the command line offers.
+  const offered = () => (support.help === undefined ? { locations: true } : support);
 
   // The command line's options that the library takes: every translation
   // of the page goes there; an automaton's graph or other arguments go to
@@ -286,7 +311,7 @@ export async function createTranslator({ factory, wasm }) {
   const viaLibrary = (options) => library !== null && !options.extraArgs && (!options.graph || options.graph === "tree");
 
   async function translateInLibraryAsResult(bytes, options, args) {
-    const locations = options.locations ?? support.locations;
+    const locations = options.locations ?? offered().locations;
     let answer;
     try {
       answer = translateInLibrary(library, bytes, { ...options, locations, tree: options.graph === "tree" });
@@ -301,7 +326,12 @@ export async function createTranslator({ factory, wasm }) {
     stdoutBytes.set(answer.comments);
     stdoutBytes.set(answer.tree, answer.comments.length);
     const raw = { output: answer.status === 2 ? null : answer.program, stdout: stdoutBytes, stderr: answer.errors };
-    return resultOf(args, raw, answer.status, options);
+    const result = resultOf(args, raw, answer.status, options);
+    result.diagnostics = diagnosticsOf(answer.diagnostics);
+    // --run's own report, after the translation's.
+    const report = options.run ? runReport(result.stderr) : null;
+    if (report) result.diagnostics.push(report);
+    return result;
   }
 
   // What a translation gives, read from its bytes the same way whichever
@@ -315,7 +345,7 @@ export async function createTranslator({ factory, wasm }) {
       stdout,
       stderr,
       status,
-      diagnostics: parseLocated(stderr),
+      diagnostics: [],
       comments: parseComments(stdout),
       raw,
     };
@@ -325,7 +355,8 @@ export async function createTranslator({ factory, wasm }) {
 
   async function translate(source, options = {}) {
     const bytes = typeof source === "string" ? encoder.encode(source) : source;
-    const args = commandLine(options, support);
+    if (!viaLibrary(options)) await supportRead;
+    const args = commandLine(options, offered());
     if (viaLibrary(options)) return translateInLibraryAsResult(bytes, options, args);
     const run = await runProgram(engine, {
       args,
@@ -335,11 +366,18 @@ export async function createTranslator({ factory, wasm }) {
     const raw = { output: run.files["output.c"] ?? null, stdout: run.stdout, stderr: run.stderr };
     const result = resultOf(args, raw, run.status, options);
     if (run.crash) result.crash = run.crash;
+    // The diagnostics as data come from the library: the same source with
+    // the same options but the picture, when those are all it was given.
+    if (library !== null && !options.extraArgs && !run.crash) {
+      const { graph, ...rest } = options;
+      result.diagnostics = (await translateInLibraryAsResult(bytes, rest, args)).diagnostics;
+    }
     return result;
   }
 
   return {
     support,
+    supportRead,
     translate,
     // The command line itself, for what translate does not cover.
     run: (args, files, stdin) => runProgram(engine, { args, files, stdin, read: ["output.c"] }),

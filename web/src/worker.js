@@ -3,8 +3,19 @@
 // worker starts; each request is then a call of the library in it
 // (translator.js): the translation, and on demand its trace and its parse
 // tree.
+//
+// The page names its first worker after the address it was opened at
+// ("open:" and the hash): that worker translates the source the address
+// opens before anything else (before it reads the build's --help, which the
+// library's translations do not need), so that the page can show that
+// translation while its own script is still setting up the editors. The
+// address comes in the name, not in a message: a message to a worker that is
+// still starting waits for the page's main thread, which is busy with the
+// page's script just then.
 import createVostrel from "vostrel-module";
+import programs from "vostrel-programs";
 
+import { kOpeningProgram, readAddress } from "./link.js";
 import { createTranslator } from "./translator.js";
 
 async function compiledModule() {
@@ -19,14 +30,27 @@ async function compiledModule() {
   }
 }
 
-const ready = compiledModule().then((wasm) => createTranslator({ factory: createVostrel, wasm }));
+const started = compiledModule().then((wasm) => createTranslator({ factory: createVostrel, wasm, supportLater: true }));
+const kOpenPrefix = "open:";
+const opened = self.name.startsWith(kOpenPrefix)
+  ? open(self.name.slice(kOpenPrefix.length)).catch((error) => self.postMessage({ type: "opened", error: String(error?.message ?? error) }))
+  : Promise.resolve();
+// Ready once the build's options are known; an opening translation asked
+// for goes first.
+const ready = started.then(async (translator) => {
+  await translator.supportRead;
+  await opened;
+  return translator;
+});
 
 ready.then(
   (translator) => self.postMessage({ type: "ready", support: translator.support }),
   (error) => self.postMessage({ type: "failed", error: String(error) }),
 );
 
-// { id, source, options, main, extras: { trace, graphs: [...] } }
+// The opening translation is posted as { type: "opened", source,
+// standardC, reply }; a request is { id, source, options, main, extras:
+// { trace, graphs: [...] } }.
 self.onmessage = async ({ data }) => {
   try {
     self.postMessage(await answer(data));
@@ -35,14 +59,24 @@ self.onmessage = async ({ data }) => {
   }
 };
 
+async function open(hash) {
+  const address = readAddress(hash, programs[kOpeningProgram]);
+  const translator = await started;
+  const { source, standardC } = await address;
+  const at = performance.now();
+  const main = await translator.translate(source, { standardC });
+  delete main.raw;
+  self.postMessage({ type: "opened", source, standardC, reply: { type: "result", main, ms: performance.now() - at } });
+}
+
 async function answer(data) {
   const translator = await ready;
-  const started = performance.now();
+  const at = performance.now();
   const { id, source, options = {}, extras = {} } = data;
   // A request for the trace or a picture only (main: false) skips the
   // translation the page already shows.
   const main = data.main === false ? null : await translator.translate(source, options);
-  const reply = { type: "result", id, main, ms: performance.now() - started };
+  const reply = { type: "result", id, main, ms: performance.now() - at };
   if (extras.trace && translator.support.trace)
     reply.trace = await translator.translate(source, { ...options, trace: true });
   reply.graphs = {};

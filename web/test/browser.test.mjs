@@ -42,7 +42,10 @@ const kFlags = [
 const haveChromium = fs.existsSync(kChromium);
 const sample = fs.readFileSync(path.join(root, "samples/fennick.src"), "utf8");
 const gcd = fs.readFileSync(path.join(root, "examples/gcd.src"), "utf8");
-const gcdOutput = Buffer.from(runNative(["program.src"], { "program.src": gcd }).files["output.c"]).toString();
+// The page opens with main in standard C.
+const gcdOutput = Buffer.from(runNative(["--standard-c", "program.src"], { "program.src": gcd }).files["output.c"]).toString();
+// A misspelt name: a suggestion and a declaration, two notes.
+const misspelt = "main function = f;\nfunction f ( input count )\nbegin\n  var x;\n  x = cont;\n  output x;\nend\n";
 
 let server;
 let url;
@@ -122,15 +125,38 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     server?.close();
   });
 
-  test("the page opens on gcd, which translates cleanly, and shows the command line's output.c", async () => {
+  test("the page opens on gcd with --standard-c on, which translates cleanly, and shows the command line's output.c", async () => {
     assert.equal(await page.evaluate(() => window.vostrel.source), gcd);
+    assert.equal(await page.isChecked("#standard-c"), true);
     const shown = await page.$$eval("#output .cm-line", (lines) => lines.map((l) => l.textContent).join("\n"));
-    assert.equal(shown, gcdOutput.replace(/\n$/, ""));
+    assert.equal(shown, gcdOutput);
     assert.equal(await page.textContent("#exit-status"), "exit status 0");
     assert.equal(await page.textContent("#diagnostics"), "none");
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
     assert.equal(download.suggestedFilename(), "output.c");
     assert.equal(fs.readFileSync(await download.path(), "utf8"), gcdOutput);
+  });
+
+  test("the opening translation shows before the page's script has built the editors, and is not made again", async () => {
+    const p = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await p.route(/\/main\.js$/, async (route) => {
+      await held;
+      await route.continue();
+    });
+    await p.goto(url, { waitUntil: "commit" });
+    await p.waitForFunction(() => document.querySelector("#output pre.opening") !== null, null, { timeout: 15000 });
+    assert.equal(await p.textContent("#output pre.opening"), gcdOutput);
+    assert.equal(await p.textContent("#editor pre.opening"), gcd);
+    assert.equal(await p.textContent("#exit-status"), "exit status 0");
+    assert.equal(await p.evaluate(() => typeof window.vostrel), "undefined");
+    release();
+    await settled(p);
+    assert.equal(await p.locator("pre.opening").count(), 0);
+    assert.equal(await p.evaluate(() => window.vostrel.source), gcd);
+    assert.equal(await p.evaluate(() => document.body.dataset.translations), "1");
+    await p.close();
   });
 
   test("the examples menu has one with mistakes to fix, each marked", async (t) => {
@@ -142,12 +168,22 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.match(await page.textContent("#announce"), /^0 errors, \d+ warnings; first at line \d+: /);
   });
 
-  test("window.vostrel.translate gives the command line's bytes and status", async () => {
+  test("window.vostrel.translate gives the command line's bytes and status, and the diagnostics with their kinds and every note", async () => {
     const result = await page.evaluate(() => window.vostrel.translate("main function = f; whiel", { standardC: true }));
     assert.equal(result.status, support.locations ? 1 : 0);
     assert.match(result.stdout, /^\/\*parse error\n\t\t\*\/$/);
     assert.match(result.output, /int main\(int argc, char \*argv\[\]\)/);
     assert.ok(result.raw.output instanceof Uint8Array);
+    const [error] = result.diagnostics;
+    assert.deepEqual([error.kind, error.severity, error.line, error.column], ["syntax-error", "error", 1, 20]);
+
+    // The list gives every note, not the first alone.
+    const { diagnostics } = await page.evaluate((text) => window.vostrel.translate(text), misspelt);
+    const wrong = diagnostics.find((d) => d.kind === "undeclared-in-expression");
+    assert.deepEqual([wrong.line, wrong.column, wrong.endColumn, wrong.notes.length], [5, 7, 11, 2]);
+    await replaceSource(misspelt);
+    const entry = page.locator("#diagnostics li", { hasText: "Undeclared ID used in expression: 'cont'" });
+    assert.deepEqual(await entry.locator(".note").allTextContents(), wrong.notes.map((n) => `note: ${n.message}`));
   });
 
   test("an undeclared name gets a mark at its place and a list entry that moves the cursor", async (t) => {
@@ -193,14 +229,15 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.equal(await page.locator("#diagnostics li.error").count(), 1);
   });
 
-  test("the --standard-c switch writes main in standard C", async () => {
+  test("the --standard-c switch chooses between main in standard C and the traditional main", async () => {
+    await page.uncheck("#standard-c");
+    await waitForShown(() => !window.vostrel.shown.args.includes("--standard-c"));
+    assert.match(await page.evaluate(() => window.vostrel.shown.output), /^main\(argc, argv \)$/m);
     await page.check("#standard-c");
     await waitForShown(() => window.vostrel.shown.args.includes("--standard-c"));
     const output = await page.evaluate(() => window.vostrel.shown.output);
     assert.match(output, /^int main\(int argc, char \*argv\[\]\)$/m);
     assert.match(await page.textContent("#output .cm-content"), /int main\(int argc, char \*argv\[\]\)/);
-    await page.uncheck("#standard-c");
-    await waitForShown(() => !window.vostrel.shown.args.includes("--standard-c"));
   });
 
   test("Run runs the program with its arguments as vostrel --run does; a runtime error is marked at its place", async (t) => {
@@ -209,7 +246,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await page.fill("#run-args", "48 18");
     await page.click("#run");
     await page.waitForFunction(() => document.body.dataset.ran === document.body.dataset.edit);
-    const native = runNative(commandLine({ run: ["48", "18"] }, support), { "program.src": gcd });
+    const native = runNative(commandLine({ standardC: true, run: ["48", "18"] }, support), { "program.src": gcd });
     assert.equal(await page.textContent("#run-stdout"), Buffer.from(native.stdout).toString());
     assert.equal(Buffer.from(native.stdout).toString(), "6\n");
     assert.equal(await page.textContent("#run-status"), "exit status 0");
@@ -235,11 +272,16 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.equal(await entry.count(), 1);
 
     // A program that never stops is stopped with its worker, and the page
-    // goes on translating with a new one.
+    // goes on translating with a new one. What the run before printed goes,
+    // and the pane says why this one printed nothing.
+    assert.notEqual(await page.textContent("#run-status"), "");
     const endless = "main function = f;\nfunction f ( input a )\nbegin\n  var c;\n  c = 0;\n  while (c < 1) do begin c = c; end;\n  output c;\nend\n";
     await replaceSource(endless);
+    await page.fill("#run-args", "5");
     await page.click("#run");
-    await page.waitForFunction(() => document.querySelector("#run-state").textContent.startsWith("stopped"), null, { timeout: 30000 });
+    await page.waitForFunction(() => document.querySelector("#run-state").textContent !== "running…", null, { timeout: 30000 });
+    assert.match(await page.textContent("#run-state"), /^the program was stopped after 1\d seconds without finishing: an endless loop is the usual cause$/);
+    for (const id of ["#run-stdout", "#run-stderr", "#run-status"]) assert.equal(await page.textContent(id), "", id);
     await typeAt(1, 1, " ");
     await settled();
     assert.equal(await page.evaluate(() => window.vostrel.shown.status), 0);
@@ -326,6 +368,10 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
         return r.left >= pane.left && r.right <= pane.right && r.top >= pane.top && r.bottom <= pane.bottom;
       });
     assert.ok(await rootInView(), "the tree opens with its root in view");
+    // At a scale its labels can be read at: the sample's tree is wider than
+    // the pane, which a whole fit made too small to read.
+    const rootLabelHeight = () => page.evaluate(() => [...document.querySelectorAll("#graph g.node")].find((g) => g.querySelector("title").textContent === "n0").querySelector("text").getBoundingClientRect().height);
+    assert.ok((await rootLabelHeight()) >= 10, `the root's label is ${await rootLabelHeight()} pixels high`);
     const fitted = await transform();
     await page.click("#zoom-in");
     await page.click("#zoom-in");
@@ -410,15 +456,17 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     const boxes = await phone.$$eval("[role=tab]", (tabs) => tabs.map((t) => t.getBoundingClientRect().toJSON()));
     assert.equal(boxes.length, 5);
     for (const b of boxes) assert.ok(b.left >= 0 && b.right <= 390 && b.width > 30, JSON.stringify(b));
-    // Editor, then the views, then the diagnostics.
+    // Editor, then its diagnostics, then the views.
     const top = (selector) => phone.$eval(selector, (e) => e.getBoundingClientRect().top);
-    assert.ok((await top("#editor")) < (await top("#views")));
-    assert.ok((await top("#views")) < (await top("#results")));
+    assert.ok((await top("#editor")) < (await top("#diagnostics")));
+    assert.ok((await top("#diagnostics")) < (await top("#views")));
     for (const tab of ["run", "trace", "pictures", "language"]) {
       await phone.click(`[data-tab=${tab}]`);
       assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `no horizontal scroll with ${tab}`);
     }
     await phone.click("[data-tab=output]");
+    // The tabs' clicks scrolled the page down to them; the picture is of its top.
+    await phone.evaluate(() => window.scrollTo(0, 0));
     fs.mkdirSync(screenshots, { recursive: true });
     await phone.screenshot({ path: path.join(screenshots, "playground-phone.png") });
     await phone.close();

@@ -13,7 +13,7 @@ import { before, describe, test } from "node:test";
 
 import { generatedSource } from "./programs.mjs";
 import { kSourceName, loadTranslator, root, runNative } from "./harness.mjs";
-import { commandLine, parseComments, parseLocated } from "../src/translator.js";
+import { commandLine, diagnosticsOf, parseComments, runReport } from "../src/translator.js";
 
 let translator;
 before(async () => {
@@ -201,45 +201,99 @@ describe("the API", () => {
   });
 });
 
-describe("reading the located diagnostics", () => {
-  // stderr text | diagnostics
-  const cases = [
-    {
-      name: "a warning with its quote, caret and note",
-      text:
-        "program.src:5:11: warning: Undeclared ID used in expression: 'yy'\n" +
-        "    x = a + yy;\n" +
-        "            ^~\n" +
-        "program.src:5:11: note: 'yy' declared as a variable of 'f'\n",
-      want: [{ line: 5, column: 11, endColumn: 13, severity: "warning", message: "Undeclared ID used in expression: 'yy'", note: "'yy' declared as a variable of 'f'" }],
-    },
-    {
-      name: "an error at the end of input, without a quote",
-      text: "program.src:3:1: error: parse error\n",
-      want: [{ line: 3, column: 1, endColumn: 2, severity: "error", message: "parse error", note: "" }],
-    },
-    {
-      name: "tabs before the caret, colours, and other lines around",
-      text:
-        "token 1:1 ID\n\x1b[01mprogram.src:2:3:\x1b[0m \x1b[01;31merror:\x1b[0m parse error\n" +
-        "\t\twhiel\n\t\t\x1b[01;32m^~~~~\x1b[0m\nreduce rule 4\n" +
-        "program.src:4:1: warning: Output not declared: 'q'\noutput q;\n^~~~~~~~\n",
-      want: [
-        { line: 2, column: 3, endColumn: 8, severity: "error", message: "parse error", note: "" },
-        { line: 4, column: 1, endColumn: 9, severity: "warning", message: "Output not declared: 'q'", note: "" },
-      ],
-    },
-    {
-      name: "another file's lines are not this source's",
-      text: "other.src:1:1: error: parse error\n",
-      want: [],
-    },
-  ];
-  for (const c of cases)
-    test(c.name, () => {
-      const got = parseLocated(c.text).map(({ quote, ...d }) => d);
-      assert.deepEqual(got, c.want);
+// The page's diagnostics are data: the document --diagnostics-format=json
+// writes, with each diagnostic's kind and every note.
+describe("the diagnostics as data", () => {
+  // The command line's document for the same source and main.
+  const nativeDiagnostics = (bytes, { standardC }) => {
+    const native = runNative(["--diagnostics-format=json", ...(standardC ? ["--standard-c"] : []), kSourceName], { [kSourceName]: bytes });
+    return diagnosticsOf(Buffer.from(native.stderr).toString());
+  };
+
+  test("the module's are the command line's document on the sample, the examples and 300 generated programs", async () => {
+    const sources = [
+      fs.readFileSync(path.join(root, "samples/fennick.src")),
+      fs.readFileSync(path.join(root, "web/examples/mistakes.src")),
+      ...fs
+        .readdirSync(path.join(root, "examples"))
+        .filter((n) => n.endsWith(".src"))
+        .map((n) => fs.readFileSync(path.join(root, "examples", n))),
+      ...Array.from({ length: 300 }, (_, i) => Buffer.from(generatedSource(i + 1))),
+    ];
+    const kinds = new Set();
+    for (const [i, bytes] of sources.entries()) {
+      const options = { standardC: i % 2 === 1, locations: i % 3 !== 0 };
+      const result = await translator.translate(bytes, options);
+      assert.deepEqual(result.diagnostics, nativeDiagnostics(bytes, options), `source ${i} ${JSON.stringify(options)}`);
+      for (const d of result.diagnostics) kinds.add(d.kind);
+    }
+    // Repairs, reports only located text gave, a stopped parse and a limit.
+    for (const kind of ["undeclared-in-expression", "uninitialized", "syntax-error", "translation-limit"]) assert.ok(kinds.has(kind), `kinds ${[...kinds]}`);
+  });
+
+  test("every note, its place, and a diagnostic of the severity note", async () => {
+    // "cont" is misspelt (a suggestion, and its declaration), and g is
+    // called before it is defined (a diagnostic that is a note of its own).
+    const source = [
+      "main function = f;",
+      "function f ( input count )",
+      "begin",
+      "  var x;",
+      "  x = cont + g(count);",
+      "  output x;",
+      "end",
+      "function g ( input b )",
+      "begin",
+      "  var y;",
+      "  y = b;",
+      "  output y;",
+      "end",
+      "",
+    ].join("\n");
+    const { diagnostics } = await translator.translate(source);
+    const misspelt = diagnostics.find((d) => d.kind === "undeclared-in-expression");
+    const { notes, note, ...rest } = misspelt;
+    assert.deepEqual(rest, {
+      kind: "undeclared-in-expression",
+      severity: "warning",
+      message: "Undeclared ID used in expression: 'cont'",
+      name: "cont",
+      line: 5,
+      column: 7,
+      endLine: 5,
+      endColumn: 11,
     });
+    assert.equal(note, notes[0].message);
+    assert.ok(misspelt.notes.length >= 2, JSON.stringify(misspelt.notes));
+    assert.ok(misspelt.notes.some((n) => /did you mean 'count'/.test(n.message)), JSON.stringify(misspelt.notes));
+    assert.ok(misspelt.notes.some((n) => /'cont' declared as a variable of 'f'/.test(n.message)), JSON.stringify(misspelt.notes));
+    for (const n of misspelt.notes) assert.deepEqual([n.line, typeof n.column, typeof n.endLine, typeof n.endColumn], [5, "number", "number", "number"]);
+    assert.ok(diagnostics.some((d) => d.severity === "note" && d.line > 0), JSON.stringify(diagnostics));
+  });
+
+  // stderr text | the run's report
+  const reports = [
+    {
+      name: "a runtime error with its quote, caret and note, after the translation's reports",
+      text:
+        "program.src:5:7: warning: variable 'x' is read before any assignment sets it [-Wuninitialized]\n" +
+        "  y = x + a;\n" +
+        "      ^\n" +
+        "program.src:5:7: runtime error: variable 'x' is read before any assignment sets it\n" +
+        "  y = x + a;\n" +
+        "      ^\n" +
+        "program.src:4:7: note: 'x' declared here\n",
+      want: { kind: "run", severity: "runtime error", message: "variable 'x' is read before any assignment sets it", name: "", line: 5, column: 7, endLine: 5, endColumn: 8, note: "'x' declared here", notes: [{ message: "'x' declared here" }] },
+    },
+    {
+      name: "a program not run, in colour, without a quote",
+      text: "\x1b[01mprogram.src:3:1:\x1b[0m \x1b[01;31merror:\x1b[0m program not run: the parse stopped here\n",
+      want: { kind: "run", severity: "error", message: "program not run: the parse stopped here", name: "", line: 3, column: 1, endLine: 3, endColumn: 1, note: "", notes: [] },
+    },
+    { name: "a translation's error is not the run's", text: "program.src:2:3: error: parse error\n  whiel\n  ^~~~~\n", want: null },
+    { name: "another file's lines are not this source's", text: "other.src:1:1: runtime error: overflow\n", want: null },
+  ];
+  for (const c of reports) test(`the run's report: ${c.name}`, () => assert.deepEqual(runReport(c.text), c.want));
 
   test("comments as printed", () => {
     assert.deepEqual(parseComments("/*parse error\n\t\t*//*Isolated expression\n\t\t*/"), ["parse error", "Isolated expression"]);

@@ -11,7 +11,7 @@ import { pathToFileURL } from "node:url";
 import { StringStream } from "@codemirror/language";
 
 import { vostrelLanguage } from "../src/language.js";
-import { decodeSource, encodeSource } from "../src/link.js";
+import { addressFlags, decodeSource, encodeSource, readAddress } from "../src/link.js";
 import { parseTrace } from "../src/trace.js";
 import { neighbourhood, readAutomaton, runSteps, treeBirths } from "../src/parse_view.js";
 import { extractDot } from "../src/translator.js";
@@ -121,6 +121,24 @@ describe("the link", () => {
     assert.equal(await decodeSource("#src=main%20function%20%3D%20f%3B"), "main function = f;");
     assert.equal(await decodeSource(""), null);
     assert.equal(await decodeSource("#z=!!!"), null);
+  });
+
+  test("the form of main: standard C without a source, as the link says, traditional in a link from before the switch", async () => {
+    const link = `#${await encodeSource("x")}`;
+    // hash | what it opens
+    const cases = [
+      ["", { source: "opening", standardC: true }],
+      ["#", { source: "opening", standardC: true }],
+      [link, { source: "x", standardC: false }],
+      [`${link}&c=standard`, { source: "x", standardC: true }],
+      [`${link}&c=kr`, { source: "x", standardC: false }],
+      ["#&c=kr", { source: "opening", standardC: false }],
+    ];
+    for (const [hash, want] of cases) assert.deepEqual(await readAddress(hash, "opening"), want, hash);
+    for (const standardC of [true, false]) {
+      const opened = await readAddress(`${link}${addressFlags({ standardC })}`, "opening");
+      assert.equal(opened.standardC, standardC);
+    }
   });
 });
 
