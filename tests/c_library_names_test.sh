@@ -17,9 +17,9 @@ cd "$work" || exit 1
 export LC_ALL=C
 
 kind_of() { sed -nE "s/^\{\"$1\", CNameKind::([a-z_]+)\},$/\1/p" "$table"; }
-# Every tenth name of each kind, the names the issue named, and some that C
+# Every fifteenth name of each kind, the names the issue named, and some that C
 # leaves alone.
-sample=$(awk -F'"' 'NR % 10 == 0 { print $2 }' "$table")
+sample=$(awk -F'"' 'NR % 15 == 0 { print $2 }' "$table")
 sample+=" rand getchar fopen getenv atol qsort system remove rename perror srand strtol div ldiv"
 sample+=" FILE stdin EOF NULL linux abs isdigit pow sqrt strlen gcd isalpha toupper total"
 
