@@ -76,7 +76,7 @@ done
 # run reads; a name whose definition or call gcc refuses, or whose call does
 # not give the function's own result, is claimed as a library function. The
 # wrapper's own names stay out, and so does every C keyword.
-printf '%s\n' asm auto break case char const continue default do double else enum extern float \
+printf '%s\n' asm auto break case char const continue default 'do' double else enum extern float \
   for goto if inline int long register restrict return short signed sizeof static struct switch \
   typedef typeof union unsigned void volatile while argc argv atoi main printf > reserved
 
@@ -96,7 +96,7 @@ for standard in gnu17 c17; do
         [[ -z ${kind[$name]:-} ]] && echo "$name"
       done > unclaimed
   count=$(wc -l < unclaimed)
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     write_calls
     "$gcc" -std="$standard" -O0 -w calls.c -o calls 2> calls.err && break
     # Line 1 is the include, then one definition a line, then two lines

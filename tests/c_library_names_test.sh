@@ -29,9 +29,11 @@ failed() {  # message
   fail=1
 }
 
+# shellcheck disable=SC2317  # called by name, as "${role}_program"
 function_program() {
   printf 'main function = %s;\nfunction %s ( input a )\nbegin\n  var x;\n  x = a + 1;\n  output x;\nend\n' "$1" "$1"
 }
+# shellcheck disable=SC2317
 variable_program() {
   printf 'main function = f;\nfunction f ( input a )\nbegin\n  var %s;\n  %s = a + 1;\n  output %s;\nend\n' "$1" "$1" "$1"
 }
@@ -51,8 +53,8 @@ try() {
     [[ $(./p 41) == 42 ]] && built_right=yes
     grep -q 'built-in' gcc.err && gcc_warned=yes
   fi
-  # shellcheck disable=SC2086
   local ran
+  # shellcheck disable=SC2086  # $form is one option or none
   ran=$("$vostrel" $form -q --run p.src 41 2> /dev/null)
   local status=$?
   local ran_right=no
