@@ -6,6 +6,8 @@
 // Formats the source the options name. Returns kExitSuccess with the text
 // on standard output; a source the grammar does not accept is reported on
 // standard error as a located error, with nothing on standard output, and
-// gives kExitIncomplete. A source that cannot be read ends the run as a
-// translation's would.
+// gives kExitIncomplete. The source is read up to its first NUL byte or
+// byte above 127, which ends it. A source that cannot be read, or exhausted
+// memory, ends the run as a translation's would (kExitFatal); a standard
+// output that cannot be written ends it with kExitOutputFailure.
 int run_format(const Options& options);

@@ -10,11 +10,12 @@
 // translation stopped, and nothing was written. With --run the program runs
 // inside the library after the translation, and the exit status is the
 // run's: the program's own, or why it did not run to its end; the C program
-// is then written only when -o names a file.
+// is then written only when -o names a file, before the program starts.
 #include <cstdio>
 
 #include "diagnostics/exit_status.h"
 #include "driver/automaton_texts.h"
+#include "driver/crlf_source.h"
 #include "driver/diagnostics_document.h"
 #include "driver/format_run.h"
 #include "driver/located_setup.h"
@@ -40,12 +41,25 @@ int main(int argc, char** argv) {
   // A document of the diagnostics is written once they are all known.
   const bool document = options.diagnostics_format != DiagnosticsFormat::text;
   translation.errors_to = document ? nullptr : stderr;
+  // With --run and -o, the C program is whole before it runs: it is written
+  // then, so a run that never ends, or ends by a signal, still leaves it.
+  if (options.run && options.output_named)
+    translation.before_run = [&options](std::string_view program) {
+      check_standard_output();
+      write_output_file(options.output, program);
+    };
   std::FILE* source = open_source(options.source);
+  // A SARIF log counts the bytes of the file, CRs included.
+  CrLfSource crlf;
+  if (options.diagnostics_format == DiagnosticsFormat::sarif) {
+    std::FILE* watched = crlf.watch(source);
+    if (watched != nullptr) source = watched;
+  }
   const vostrel::Result result = vostrel::translate(source, translation, source_name(options));
-  write_diagnostics_document(options, result);
+  write_diagnostics_document(options, result, crlf);
   if (result.translation_status == kExitFatal) return kExitFatal;
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
-  if (!options.run || options.output_named) write_output_file(options.output, result.program);
+  if (!options.run) write_output_file(options.output, result.program);
   return result.status;
 }

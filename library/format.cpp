@@ -22,12 +22,13 @@ constexpr int kIndentWidth = 2;
 
 struct Layout {
   std::string out;
+  std::string_view newline = "\n";
   int depth = 0;
   bool line_start = true;
   std::vector<Paren> parens;
 
   void line_break() {
-    out += '\n';
+    out += newline;
     line_start = true;
   }
 };
@@ -121,6 +122,11 @@ FormatResult format_source(std::string_view source) {
   if (!end.text.empty())
     return refusal("cannot format past " + token_shown(end) + ", which ends the source", end.span);
   Layout layout;
+  // The source's own line ends: CR LF when its first line ends so.
+  const size_t first_newline = source.find('\n');
+  if (first_newline != std::string_view::npos && first_newline > 0 &&
+      source[first_newline - 1] == '\r')
+    layout.newline = "\r\n";
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
     write_token(layout, tokens, i);
     end_token(layout, tokens, i);
@@ -128,7 +134,7 @@ FormatResult format_source(std::string_view source) {
   FormatResult result;
   result.formatted = true;
   result.text = std::move(layout.out);
-  if (!result.text.empty() && !layout.line_start) result.text += '\n';
+  if (!result.text.empty() && !layout.line_start) result.text += layout.newline;
   return result;
 }
 

@@ -37,6 +37,12 @@ std::vector<SourceToken> scan_tokens(std::string_view source) {
     if (rest.empty()) break;
     // A NUL byte is the end of input: the engine takes every code of 0 or less so.
     if (rest[0] == '\0') return tokens.push_back(end_token(at, rest.substr(0, 1))), tokens;
+    // A CR directly before an LF is part of the line end, as the scanner
+    // reads it; the offsets still count it, since they index the text.
+    if (rest.starts_with("\r\n")) {
+      advance(at, '\r');
+      continue;
+    }
     const PrefixMatch match =
         match_prefix(kTokenAutomaton, matched.substr(static_cast<size_t>(at.offset)));
     const TokenRule& rule = kTokenRules[match.rule - 1];

@@ -5,7 +5,8 @@
 // Tokens come from the same automaton as the scanner's, one longest match at
 // a time. The list ends with the end of input: the end of the text, or a NUL
 // byte or a byte above 127, which the parse takes as the end wherever it
-// stands.
+// stands. A CR LF pair ends a line as an LF alone does; offsets count every
+// byte of the text, the CR included.
 #pragma once
 
 #include <string>

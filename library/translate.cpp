@@ -118,6 +118,7 @@ void run_program(Translation& t, const Options& options, const vostrel_run::Sour
   vostrel_run::RunResult run;
   // The translation's reports come before anything the program prints.
   r.errors.flush();
+  if (options.before_run) options.before_run(result.program);
   if (options.strict && r.commented > 0) {
     run.status = vostrel_run::kExitNotRun;
     run.problem = vostrel_run::RunProblem{
@@ -127,6 +128,9 @@ void run_program(Translation& t, const Options& options, const vostrel_run::Sour
         options.standard_c ? vostrel_run::MainForm::standard_c : vostrel_run::MainForm::traditional;
     run = vostrel_run::run_translation(t.functions, t.main_name, form, places, options.arguments);
   }
+  // What the program prints is its own, not a comment of the translator:
+  // quiet drops the comments only.
+  r.comments.discard = false;
   r.comments.write(run.output);
   if (run.problem) {
     // What the program printed stands before the report, as in a terminal.

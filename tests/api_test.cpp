@@ -5,6 +5,8 @@
 // and the process goes on translating.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,6 +151,8 @@ TEST(Api, RunGivesTheCommandLinesBytes) {
         options.standard_c = true;
       } else if (word == "--strict") {
         options.strict = true;
+      } else if (word == "-q") {
+        options.quiet = true;
       } else if (word == "-") {
         after_source = true;
       } else {
@@ -164,6 +168,39 @@ TEST(Api, RunGivesTheCommandLinesBytes) {
     EXPECT_EQ(r.status, std::stoi(read_file(dir / "expected.exit", "0")));
   }
   EXPECT_GT(cases, 0);
+}
+
+// The program is handed over whole before it runs, whether the run ends
+// well or not, and before anything it prints.
+TEST(Api, BeforeRunGetsTheProgramFirst) {
+  const std::string source =
+      "main function = f;\nfunction f ( input a )\nbegin var x; x = a + a; output x; end\n";
+  for (const char* argument : {"21", "2000000000"}) {
+    SCOPED_TRACE(argument);
+    char* printed = nullptr;
+    size_t printed_size = 0;
+    std::FILE* out = open_memstream(&printed, &printed_size);
+    vostrel::Options options;
+    options.run = true;
+    options.arguments = {argument};
+    options.comments_to = out;
+    std::string handed;
+    int calls = 0;
+    options.before_run = [&](std::string_view program) {
+      ++calls;
+      handed = program;
+      std::fflush(out);
+      EXPECT_EQ(printed_size, 0u);
+    };
+    const vostrel::Result r = vostrel::translate(source, options, "f.src");
+    std::fclose(out);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handed, r.program);
+    const bool overflows = std::string_view(argument) != "21";
+    EXPECT_EQ(std::string(printed, printed_size), overflows ? "" : "42\n");
+    EXPECT_EQ(r.status, overflows ? 3 : 0);  // 3: a runtime error
+    std::free(printed);
+  }
 }
 
 // Every diagnostic is data: the comment's text and its kind, the name and

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,28 @@ void standard_output_on_full_device() {
   if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(126);
 }
 
+// Standard input is a pipe that never ends and holds no NUL byte, and the
+// address space is 64 MiB: a source that must be held whole exhausts memory.
+// The writer dies of SIGPIPE once vostrel has gone.
+void endless_blanks_in_little_memory() {
+  int ends[2];
+  if (pipe(ends) != 0) _exit(126);
+  if (fork() == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    close(ends[0]);
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    const std::string blanks(65536, ' ');
+    while (write(ends[1], blanks.data(), blanks.size()) > 0) {
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  if (dup2(ends[0], STDIN_FILENO) < 0) _exit(126);
+  const rlimit limit{64 << 20, 64 << 20};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+}
+
 // Files stop growing past 100 bytes: more than the sentinel and a message on
 // standard error, less than any C program.
 void limit_file_size() {
@@ -342,6 +365,19 @@ const Case kCases[] = {
     {.name = "report_on_a_full_device", .args = {"--report"},
      .in_child = standard_output_on_full_device, .status = 1,
      .err = "vostrel: write error on standard output: No space left on device\n",
+     .written = Output::untouched},
+
+    // --format: the source read up to the byte that ends it, the layout on
+    // standard output only when all of it got there.
+    {.name = "format_on_a_full_device", .args = {"--format", "input.src"},
+     .in_child = standard_output_on_full_device, .status = 1,
+     .err = "vostrel: write error on standard output: No space left on device\n",
+     .written = Output::untouched},
+    {.name = "format_of_an_endless_device_stops_at_its_nul", .args = {"--format", "/dev/zero"},
+     .status = 1, .err = "/dev/zero:1:1: error: parse error: unexpected '\\x00'\n\\x00\n^~~~\n",
+     .written = Output::untouched},
+    {.name = "format_out_of_memory", .args = {"--format", "-"},
+     .in_child = endless_blanks_in_little_memory, .status = 2, .err = "out of dynamic memory\n",
      .written = Output::untouched},
 
     // The output file: replaced whole or not at all.

@@ -192,6 +192,24 @@ INSTANTIATE_TEST_SUITE_P(
      "  var x, argc;\n"
      "         ^~~~\n"
      "input.src:4:10: note: C will reject the program or call the wrong function\n"},
+    // A built-in of another type draws gcc's warning only; a macro is
+    // rejected as any name; a type or a function of the headers as a
+    // function's name only (a variable 'rand' is fine).
+    LocatedCase{"CLibraryNames",
+     "main function = pow;\n" + function("  EOF = a;\n", "pow", "a", "x, EOF, rand") +
+         function("  x = b;\n", "FILE", "b"),
+     "input.src:2:10: warning: 'pow' is a C library function [-Wc-library-function]\n"
+     "function pow ( input a )\n"
+     "         ^~~\n"
+     "input.src:2:10: note: the C compiler knows it as a built-in and warns about the definition\n"
+     "input.src:4:10: warning: 'EOF' is a C macro [-Wc-library-function]\n"
+     "  var x, EOF, rand;\n"
+     "         ^~~\n"
+     "input.src:4:10: note: C will reject the program\n"
+     "input.src:8:10: warning: 'FILE' is a name the C library declares [-Wc-library-function]\n"
+     "function FILE ( input b )\n"
+     "         ^~~~\n"
+     "input.src:8:10: note: C will reject the definition\n"},
     LocatedCase{"MainNeverDefined", "main function = g;\n" + function("  x = a;\n"),
      "input.src:1:17: warning: main function 'g' is never defined [-Wmain-never-defined]\n"
      "main function = g;\n"

@@ -1,5 +1,5 @@
 // The output file against what happens around it, on the real program: a
-// signal that arrives while the program is written, a link in a directory
+// signal that arrives while the program is written or while it runs, a link in a directory
 // deeper than PATH_MAX, a file with a second hard link. Each case runs
 // vostrel in a fresh directory and looks at every entry afterwards.
 //
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,52 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWriting,
                                          SignalCase{"BrokenPipe", SIGPIPE},
                                          SignalCase{"IgnoredHangUp", SIGHUP, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With --run and -o, the program is written before it runs: a run that
+// never ends, stopped by a signal, leaves the file whole. The test build's
+// vostrel stops before the rename, which only a program written before the
+// run can reach while the endless loop still waits; then the run goes on, and
+// the signal ends it once the file is in place.
+const std::string kEndlessLoop =
+    "main function = f;\nfunction f ( input a )\nbegin var x; x = a;\n"
+    "while ( x > 0 ) do begin x = x + 0; end;\noutput x; end\n";
+
+// Waits, a bounded time, for `ready`; false when it never came.
+template <typename Ready>
+bool wait_for(Ready ready) {
+  for (int tries = 0; tries < 6000; ++tries) {
+    if (ready()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+TEST(OutputFile, RunThatNeverEndsLeavesTheProgramWritten) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    robust::Workspace work;
+    const fs::path& dir = work.path();
+    robust::write_file(dir / "input.src", kEndlessLoop);
+    robust::write_file(dir / "out.c", robust::kSentinel);
+    const int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const pid_t child = start_vostrel(directory, {"--run", "-o", "out.c", "input.src", "1"}, true);
+    close(directory);
+    int status = 0;
+    const bool stopped = wait_for([&] {
+      return waitpid(child, &status, WUNTRACED | WNOHANG) == child && WIFSTOPPED(status);
+    });
+    if (!stopped) kill(child, SIGKILL);
+    ASSERT_TRUE(stopped) << "the program was not written before the run";
+    kill(child, SIGCONT);
+    EXPECT_TRUE(wait_for([&] { return robust::read_file(dir / "out.c") != robust::kSentinel; }));
+    kill(child, signal);
+    status = finish(child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(robust::read_file(dir / "out.c").substr(0, kHeaderLine.size()), kHeaderLine);
+    EXPECT_EQ(entries_of(dir), (std::vector<std::string>{"input.src", "out.c"}));
+  }
+}
 
 // A chain of directories whose absolute path is longer than PATH_MAX (4096),
 // made and removed one level at a time, as no single path may name it.

@@ -94,8 +94,9 @@ struct Actions {
                                  {}});
   }
 
-  // A name that C treats as its own gives a program C rejects or misreads.
-  void check_c_name(const char* name, const SourceSpan& where) {
+  // A name that C treats as its own gives a program C rejects or misreads;
+  // the library's functions and types clash with a function's name only.
+  void check_c_name(const char* name, const SourceSpan& where, bool function = false) {
     if (!listening()) return;
     switch (c_name_kind(name)) {
       case CNameKind::none:
@@ -107,9 +108,23 @@ struct Actions {
         return warn_only(Kind::c_wrapper_name, where,
                          quoted(name) + " is a name the generated main uses", name,
                          "C will reject the program or call the wrong function");
+      case CNameKind::library_macro:
+        return warn_only(Kind::c_library_function, where, quoted(name) + " is a C macro", name,
+                         "C will reject the program");
       case CNameKind::library_function:
+        if (!function) return;
         return warn_only(Kind::c_library_function, where, quoted(name) + " is a C library function",
                          name, "C will reject the definition or call the library's");
+      case CNameKind::library_name:
+        if (!function) return;
+        return warn_only(Kind::c_library_function, where,
+                         quoted(name) + " is a name the C library declares", name,
+                         "C will reject the definition");
+      case CNameKind::builtin_function:
+        if (!function) return;
+        return warn_only(Kind::c_library_function, where, quoted(name) + " is a C library function",
+                         name,
+                         "the C compiler knows it as a built-in and warns about the definition");
     }
   }
 
@@ -201,7 +216,7 @@ struct Actions {
     TextRecord* record = make_text({});
     t.reads.clear();
     if (t.functions.declare_function(name)) {
-      check_c_name(name, where);
+      check_c_name(name, where, true);
       if (listening()) defined_here(name, where);
       t.identifiers.clear();
       t.functions.make_last_current();

@@ -41,16 +41,14 @@ constexpr std::string_view kKeywords[] = {"_Alignas",       "_Alignof",
 // The wrapper `main` declares argc and argv and calls atoi and printf.
 constexpr std::string_view kWrapperNames[] = {"argc", "argv", "atoi", "main", "printf"};
 
-// Library functions that gcc and clang treat as built-ins even without a
-// header: a definition of another type is rejected or warned about.
-constexpr std::string_view kLibraryFunctions[] = {
-    "abort",   "abs",     "acos",    "asin",    "atan",    "atan2",   "calloc",   "ceil",
-    "cos",     "cosh",    "exit",    "exp",     "fabs",    "floor",   "fmod",     "fprintf",
-    "fputs",   "free",    "frexp",   "isalnum", "isalpha", "isdigit", "labs",     "ldexp",
-    "log",     "log10",   "malloc",  "memcmp",  "memcpy",  "memset",  "modf",     "pow",
-    "putchar", "puts",    "realloc", "scanf",   "sin",     "sinh",    "snprintf", "sprintf",
-    "sqrt",    "sscanf",  "strcat",  "strchr",  "strcmp",  "strcpy",  "strlen",   "strncat",
-    "strncmp", "strncpy", "strrchr", "strstr",  "tan",     "tanh",    "tolower",  "toupper"};
+// What the C program's headers and the C compiler claim, by name.
+struct LibraryName {
+  std::string_view name;
+  CNameKind kind;
+};
+constexpr LibraryName kLibraryNames[] = {
+#include "translate/c_library_names.inc"
+};
 
 // Each table is sorted, which the compiler checks, so a name is found in a
 // few comparisons: every declaration of the source asks.
@@ -58,7 +56,11 @@ template <size_t N>
 constexpr bool sorted(const std::string_view (&names)[N]) {
   return std::is_sorted(std::begin(names), std::end(names));
 }
-static_assert(sorted(kKeywords) && sorted(kWrapperNames) && sorted(kLibraryFunctions));
+constexpr bool by_name(const LibraryName& a, const LibraryName& b) {
+  return a.name < b.name;
+}
+static_assert(sorted(kKeywords) && sorted(kWrapperNames));
+static_assert(std::is_sorted(std::begin(kLibraryNames), std::end(kLibraryNames), by_name));
 
 template <size_t N>
 bool among(const std::string_view (&names)[N], std::string_view name) {
@@ -66,23 +68,20 @@ bool among(const std::string_view (&names)[N], std::string_view name) {
 }
 
 // For each first byte and for each last byte, the lengths of the names of
-// all three tables that start or end with it, one bit each: most names of a
+// all the tables that start or end with it, one bit each: most names of a
 // source are no C name, and this turns them away before any search.
 struct Shapes {
   uint32_t by_first[128] = {};
   uint32_t by_last[128] = {};
 
-  template <size_t N>
-  constexpr void add(const std::string_view (&names)[N]) {
-    for (std::string_view name : names) {
-      by_first[static_cast<unsigned char>(name.front())] |= 1u << name.size();
-      by_last[static_cast<unsigned char>(name.back())] |= 1u << name.size();
-    }
+  constexpr void add(std::string_view name) {
+    by_first[static_cast<unsigned char>(name.front())] |= 1u << name.size();
+    by_last[static_cast<unsigned char>(name.back())] |= 1u << name.size();
   }
   constexpr Shapes() {
-    add(kKeywords);
-    add(kWrapperNames);
-    add(kLibraryFunctions);
+    for (std::string_view name : kKeywords) add(name);
+    for (std::string_view name : kWrapperNames) add(name);
+    for (const LibraryName& library : kLibraryNames) add(library.name);
   }
   bool maybe(std::string_view name) const {
     if (name.empty() || name.size() >= 32) return false;
@@ -99,6 +98,8 @@ CNameKind c_name_kind(std::string_view name) {
   if (!kShapes.maybe(name)) return CNameKind::none;
   if (among(kKeywords, name)) return CNameKind::keyword;
   if (among(kWrapperNames, name)) return CNameKind::wrapper_name;
-  if (among(kLibraryFunctions, name)) return CNameKind::library_function;
+  const auto* found = std::lower_bound(std::begin(kLibraryNames), std::end(kLibraryNames),
+                                       LibraryName{name, CNameKind::none}, by_name);
+  if (found != std::end(kLibraryNames) && found->name == name) return found->kind;
   return CNameKind::none;
 }

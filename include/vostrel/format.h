@@ -2,7 +2,8 @@
 //
 // Only the blanks between tokens change: one statement a line, two spaces of
 // indentation a level, a space around operators and after commas, a blank
-// line after the header and between functions. Scanning the result gives the
+// line after the header and between functions. A source whose first line
+// ends in CR LF gets CR LF line ends, any other LF ones. Scanning the result gives the
 // same tokens as the source, and formatting it again changes nothing. A
 // source the grammar does not accept is not formatted: the layout follows the
 // grammar's structure, and a broken one has none to follow.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ struct Options {
   // Result::status is the run's.
   bool run = false;
   std::vector<std::string> arguments;
+  // Called with Result::program once the translation is complete and before
+  // the program runs (only with `run`, only when there is a program), so a
+  // caller can keep it whatever becomes of the run: the command line writes
+  // output.c there, and a run stopped by a signal still leaves it.
+  std::function<void(std::string_view program)> before_run;
   // Every diagnostic in Result::diagnostics, the warnings that only located
   // reports show included; false keeps only a fatal one, and spares the
   // checks those warnings need when nothing else asks for them.

@@ -138,6 +138,8 @@ bool FunctionCompiler::refuse(const SourceSpan& where, std::string message, std:
 bool FunctionCompiler::check_name(const char* name, const SourceSpan& where) {
   if (c_name_kind(name) == CNameKind::keyword)
     return refuse(where, quote(name) + " is a C keyword", "C will reject the program");
+  if (c_name_kind(name) == CNameKind::library_macro)
+    return refuse(where, quote(name) + " is a C macro", "C will reject the program");
   return true;
 }
 
@@ -460,6 +462,10 @@ std::optional<Refusal> FunctionCompiler::compile() {
     case CNameKind::library_function:
       refuse(head, quote(record_.name) + " is a C library function",
              "C will reject the definition or call the library's");
+      return refusal_;
+    case CNameKind::library_name:
+      refuse(head, quote(record_.name) + " is a name the C library declares",
+             "C will reject the definition");
       return refusal_;
     default:
       break;
