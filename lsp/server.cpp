@@ -150,7 +150,11 @@ json Server::answer(const std::string& method, const json& params, bool& found) 
                                 declaration && declaration->is_boolean() && *declaration);
   }
   if (method == "textDocument/documentHighlight") return features::highlight(*doc, at);
-  if (method == "textDocument/prepareRename") return features::prepare_rename(*doc, at);
+  if (method == "textDocument/prepareRename") {
+    std::string problem;
+    json range = features::prepare_rename(*doc, at, problem);
+    return problem.empty() ? range : error(kRequestFailed, problem);
+  }
   if (method == "textDocument/rename") {
     const json* name = field(params, "newName");
     if (name == nullptr || !name->is_string()) return error(kInvalidParams, "no newName");
