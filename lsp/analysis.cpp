@@ -25,12 +25,12 @@ struct Walk {
   std::unordered_map<std::string_view, int> functions;
   std::unordered_map<std::string_view, int> names;
 
-  const vostrel::SourceToken& token(size_t i) const { return a.tokens[i]; }
+  std::string_view text(size_t i) const { return a.text_of(i); }
   int code(size_t i) const { return i < a.tokens.size() ? a.tokens[i].code : 0; }
   Definition& definition() { return a.definitions.back(); }
 
   int add(SymbolKind kind, size_t declaration, int owner) {
-    a.symbols.push_back({kind, token(declaration).text, declaration, owner, {}, {}});
+    a.symbols.push_back({kind, text(declaration), declaration, owner, {}, {}});
     const int symbol = static_cast<int>(a.symbols.size()) - 1;
     mark(declaration, symbol, Use::declaration);
     return symbol;
@@ -56,10 +56,10 @@ struct Walk {
   void start_function(size_t i) {
     listed.clear();
     target.reset();
-    int function = find_function(token(i + 1).text);
+    int function = find_function(text(i + 1));
     if (function < 0) {
       function = add(SymbolKind::function, i + 1, -1);
-      functions.emplace(token(i + 1).text, function);
+      functions.emplace(text(i + 1), function);
       record = function;
       names.clear();
     } else {
@@ -71,14 +71,14 @@ struct Walk {
   }
 
   void declare_parameter(size_t i) {
-    const int existing = find_name(token(i).text);
+    const int existing = find_name(text(i));
     // Named twice, it is one name, listed twice.
     if (existing >= 0 && a.symbols[existing].kind == SymbolKind::parameter) {
       mark(i, existing, Use::declaration);
       return a.symbols[record].parameters.push_back(existing);
     }
     const int s = add(SymbolKind::parameter, i, record);
-    names[token(i).text] = s;
+    names[text(i)] = s;
     a.symbols[record].parameters.push_back(s);
     definition().names.push_back(s);
   }
@@ -102,11 +102,11 @@ struct Walk {
   }
 
   void declare_variable(size_t i) {
-    const int existing = find_name(token(i).text);
+    const int existing = find_name(text(i));
     // A variable named like a parameter, or twice, is that one name.
     if (existing >= 0) return mark(i, existing, Use::declaration);
     const int s = add(SymbolKind::variable, i, record);
-    names.emplace(token(i).text, s);
+    names.emplace(text(i), s);
     a.symbols[record].variables.push_back(s);
     definition().names.push_back(s);
   }
@@ -119,7 +119,7 @@ struct Walk {
   }
 
   void call(size_t i) {
-    const int f = find_function(token(i).text);
+    const int f = find_function(text(i));
     if (f >= 0) mark(i, f, Use::call);
   }
 
@@ -127,7 +127,7 @@ struct Walk {
   void name_in_statement(size_t i) {
     const bool assigned = code(i + 1) == '=' && (code(i - 1) == ';' || code(i - 1) == KW_BEGIN);
     if (assigned) return void(target = i);
-    const int found = find_name(token(i).text);
+    const int found = find_name(text(i));
     if (found >= 0) return mark(i, found, Use::read);
     declare_by_use(i);
   }
@@ -135,7 +135,7 @@ struct Walk {
   void declare_by_use(size_t i) {
     const int s = add(SymbolKind::first_use, i, record);
     a.use_of[i] = Use::read;
-    names.emplace(token(i).text, s);
+    names.emplace(text(i), s);
     a.symbols[record].variables.push_back(s);
     definition().names.push_back(s);
   }
@@ -144,7 +144,7 @@ struct Walk {
   void assign_target() {
     const size_t i = *target;
     target.reset();
-    const int found = find_name(token(i).text);
+    const int found = find_name(text(i));
     if (found >= 0) return mark(i, found, Use::write);
     if (code(i + 2) == '=') return;
     declare_by_use(i);
@@ -152,7 +152,7 @@ struct Walk {
   }
 
   void output(size_t i) {
-    const int found = find_name(token(i).text);
+    const int found = find_name(text(i));
     if (found >= 0) mark(i, found, Use::read);
   }
 
@@ -195,7 +195,7 @@ struct Walk {
   // The header's name refers to a function defined anywhere in the source.
   void resolve_header() {
     if (code(0) != KW_MAIN || code(1) != KW_FUNCTION || code(2) != '=' || code(3) != ID) return;
-    const int f = find_function(token(3).text);
+    const int f = find_function(text(3));
     if (f >= 0) mark(3, f, Use::read);
   }
 };
@@ -225,10 +225,18 @@ Analysis analyse(std::string_view text) {
     a.read_text = std::make_unique<const std::string>(std::move(read));
     text = *a.read_text;
   }
-  a.tokens = vostrel::scan_tokens(text);
+  a.text = text;
+  {
+    const std::vector<vostrel::SourceToken> scanned = vostrel::scan_tokens(text);
+    a.parsed = vostrel::check_syntax(scanned, a.syntax_error);
+    a.tokens.reserve(scanned.size());
+    for (const vostrel::SourceToken& t : scanned)
+      a.tokens.push_back({t.span.offset, static_cast<uint32_t>(t.text.size()),
+                          static_cast<uint32_t>(t.span.line), static_cast<uint32_t>(t.span.column),
+                          static_cast<int16_t>(t.code), t.group});
+  }
   a.symbol_of.assign(a.tokens.size(), -1);
   a.use_of.assign(a.tokens.size(), Use::read);
-  a.parsed = vostrel::check_syntax(a.tokens, a.syntax_error);
   Walk walk{
       a, a.parsed ? a.tokens.size() - 1 : a.syntax_error.token, -1, Phase::none, 0, {}, {}, {}, {}};
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) walk.keyword_or_mark(i);
@@ -246,31 +254,30 @@ int Analysis::token_at(int64_t offset) const {
   // The last token that starts at or before the offset; the end of input is none.
   const auto last = tokens.end() - 1;
   const auto after = std::upper_bound(tokens.begin(), last, offset,
-                                      [](int64_t o, const auto& t) { return o < t.span.offset; });
+                                      [](int64_t o, const Token& t) { return o < t.offset; });
   if (after == tokens.begin()) return -1;
   const size_t i = static_cast<size_t>(after - tokens.begin()) - 1;
-  const SourceSpan& s = tokens[i].span;
+  const SourceSpan s = span(i);
   if (offset < s.end_offset) return static_cast<int>(i);
   const bool name = tokens[i].code == ID || tokens[i].code == NUM;
-  if (offset == s.end_offset && name && tokens[i + 1].span.offset != offset)
-    return static_cast<int>(i);
+  if (offset == s.end_offset && name && tokens[i + 1].offset != offset) return static_cast<int>(i);
   return -1;
 }
 
 int Analysis::token_starting(int64_t line, int64_t column) const {
   const auto last = tokens.end() - 1;
   const auto found = std::lower_bound(tokens.begin(), last, std::pair{line, column},
-                                      [](const auto& t, const std::pair<int64_t, int64_t>& at) {
-                                        return std::pair{t.span.line, t.span.column} < at;
+                                      [](const Token& t, const std::pair<int64_t, int64_t>& at) {
+                                        return std::pair<int64_t, int64_t>{t.line, t.column} < at;
                                       });
-  if (found == last || found->span.line != line || found->span.column != column) return -1;
+  if (found == last || found->line != line || found->column != column) return -1;
   return static_cast<int>(found - tokens.begin());
 }
 
 int Analysis::definition_at(int64_t offset) const {
   const auto after = std::upper_bound(
       definitions.begin(), definitions.end(), offset,
-      [&](int64_t o, const Definition& d) { return o < tokens[d.first_token].span.offset; });
+      [&](int64_t o, const Definition& d) { return o < tokens[d.first_token].offset; });
   return static_cast<int>(after - definitions.begin()) - 1;
 }
 
@@ -292,8 +299,9 @@ std::vector<size_t> Analysis::occurrences(int symbol) const {
 
 size_t Analysis::tokens_before(int64_t offset) const {
   if (tokens.empty()) return 0;
-  const auto end = std::partition_point(tokens.begin(), tokens.end() - 1,
-                                        [&](const auto& t) { return t.span.end_offset <= offset; });
+  const auto end = std::partition_point(tokens.begin(), tokens.end() - 1, [&](const auto& t) {
+    return t.offset + t.length <= offset;
+  });
   return static_cast<size_t>(end - tokens.begin());
 }
 

@@ -52,10 +52,26 @@ struct Definition {
   std::vector<int> names;               // the parameters and variables declared in its text
 };
 
-enum class Use { declaration, read, write, call };
+enum class Use : uint8_t { declaration, read, write, call };
+
+// A token as the analysis keeps it, a third of the scanner's record: no
+// token spans lines, and its text is found from its offset.
+struct Token {
+  int64_t offset;
+  uint32_t length;
+  uint32_t line;
+  uint32_t column;
+  int16_t code;  // the token code yylex would return; 0 for the end of input
+  TokenGroup group;
+
+  SourceSpan span() const {
+    return {offset, offset + length, line, column, line, column + static_cast<int64_t>(length)};
+  }
+};
 
 struct Analysis {
-  std::vector<vostrel::SourceToken> tokens;
+  std::string_view text;  // what the tokens' offsets count: the document's, or read_text
+  std::vector<Token> tokens;
   std::vector<Symbol> symbols;
   std::vector<Definition> definitions;  // in source order
   std::vector<int> symbol_of;           // per token; -1 for none
@@ -68,6 +84,10 @@ struct Analysis {
   std::unique_ptr<const std::string> read_text;
   std::vector<int64_t> dropped;  // the document offsets of the CRs dropped
 
+  std::string_view text_of(size_t token) const {
+    return text.substr(static_cast<size_t>(tokens[token].offset), tokens[token].length);
+  }
+  SourceSpan span(size_t token) const { return tokens[token].span(); }
   // The analysis's offset of a document offset.
   int64_t offset_in_text(int64_t document_offset) const;
   // The token under `offset` (a name just left of the cursor counts), or -1.

@@ -17,8 +17,6 @@ namespace lsp::features {
 
 namespace {
 
-using vostrel::SourceToken;
-
 json position(int32_t line, int32_t column) {
   return {{"line", line - 1}, {"character", column - 1}};
 }
@@ -132,7 +130,7 @@ json declaration_action(Document& document, const vostrel::Diagnostic& d, const 
   const Symbol& owner = a.symbols[name.owner];
   const std::optional<size_t> end = a.definitions[definition].variables_end;
   if (!end) return nullptr;
-  const SourceSpan semicolon = a.tokens[*end].span;
+  const SourceSpan semicolon = a.span(*end);
   const SourceSpan at = {semicolon.offset, semicolon.offset, semicolon.line,
                          semicolon.column, semicolon.line,   semicolon.column};
   return quick_fix(
@@ -175,7 +173,7 @@ json definition(Document& document, const std::string& uri, const Position& at) 
   const int symbol = symbol_at(document, at);
   if (symbol < 0) return nullptr;
   const Analysis& a = document.analysis();
-  return location(uri, a.tokens[a.symbols[symbol].declaration].span);
+  return location(uri, a.span(a.symbols[symbol].declaration));
 }
 
 json references(Document& document, const std::string& uri, const Position& at, bool declaration) {
@@ -184,8 +182,7 @@ json references(Document& document, const std::string& uri, const Position& at, 
   const Analysis& a = document.analysis();
   json found = json::array();
   for (size_t i : a.occurrences(symbol))
-    if (declaration || a.use_of[i] != Use::declaration)
-      found.push_back(location(uri, a.tokens[i].span));
+    if (declaration || a.use_of[i] != Use::declaration) found.push_back(location(uri, a.span(i)));
   return found;
 }
 
@@ -196,7 +193,7 @@ json highlight(Document& document, const Position& at) {
   json found = json::array();
   for (size_t i : a.occurrences(symbol)) {
     const int kind = a.use_of[i] == Use::write ? 3 : a.use_of[i] == Use::declaration ? 1 : 2;
-    found.push_back({{"range", range_of(a.tokens[i].span)}, {"kind", kind}});
+    found.push_back({{"range", range_of(a.span(i))}, {"kind", kind}});
   }
   return found;
 }
@@ -208,7 +205,7 @@ json prepare_rename(Document& document, const Position& at, std::string& error) 
   if (token < 0 || a.tokens[static_cast<size_t>(token)].code != ID) return nullptr;
   error = rename_refused_at(a, static_cast<size_t>(token));
   if (!error.empty()) return nullptr;
-  return {{"range", range_of(a.tokens[static_cast<size_t>(token)].span)},
+  return {{"range", range_of(a.span(static_cast<size_t>(token)))},
           {"placeholder", std::string(a.symbols[symbol].name)}};
 }
 
@@ -223,7 +220,7 @@ json rename(Document& document, const std::string& uri, const Position& at,
   if (!error.empty()) return nullptr;
   json edits = json::array();
   for (size_t i : a.occurrences(symbol))
-    edits.push_back({{"range", range_of(a.tokens[i].span)}, {"newText", new_name}});
+    edits.push_back({{"range", range_of(a.span(i))}, {"newText", new_name}});
   return {{"changes", {{uri, edits}}}};
 }
 
@@ -234,19 +231,19 @@ json document_symbols(Document& document) {
   for (const Definition& d : a.definitions) {
     json children = json::array();
     for (int s : d.names) {
-      const SourceSpan& span = a.tokens[a.symbols[s].declaration].span;
+      const SourceSpan span = a.span(a.symbols[s].declaration);
       children.push_back({{"name", std::string(a.symbols[s].name)},
                           {"detail", kind_word(a.symbols[s].kind)},
                           {"kind", 13},
                           {"range", range_of(span)},
                           {"selectionRange", range_of(span)}});
     }
-    const SourceSpan whole = join(a.tokens[d.first_token].span, a.tokens[d.last_token].span);
+    const SourceSpan whole = join(a.span(d.first_token), a.span(d.last_token));
     found.push_back({{"name", std::string(a.symbols[d.function].name)},
                      {"detail", signature_of(a, d.function)},
                      {"kind", 12},
                      {"range", range_of(whole)},
-                     {"selectionRange", range_of(a.tokens[d.first_token + 1].span)},
+                     {"selectionRange", range_of(a.span(d.first_token + 1))},
                      {"children", std::move(children)}});
   }
   return found;
@@ -258,7 +255,7 @@ json hover(Document& document, const Position& at) {
   if (symbol < 0) return nullptr;
   const Analysis& a = document.analysis();
   const Symbol& s = a.symbols[symbol];
-  const int32_t line = a.tokens[s.declaration].span.line;
+  const int32_t line = a.span(s.declaration).line;
   std::string text;
   if (s.kind == SymbolKind::function) {
     text = "```vostrel\n" + signature_of(a, symbol) + "\n```\nfunction defined at line " +
@@ -271,7 +268,7 @@ json hover(Document& document, const Position& at) {
            std::to_string(line);
   }
   return {{"contents", {{"kind", "markdown"}, {"value", text}}},
-          {"range", range_of(a.tokens[static_cast<size_t>(token)].span)}};
+          {"range", range_of(a.span(static_cast<size_t>(token)))}};
 }
 
 json signature_help(Document& document, const Position& at) {
@@ -313,8 +310,7 @@ json completion(Document& document, const Position& at) {
   const int64_t offset = offset_at(document, at);
   size_t before = a.tokens_before(offset);
   // A word being typed is no part of what comes before it.
-  if (before > 0 && a.tokens[before - 1].span.end_offset == offset &&
-      a.tokens[before - 1].code == ID)
+  if (before > 0 && a.span(before - 1).end_offset == offset && a.tokens[before - 1].code == ID)
     --before;
   json items = json::array();
   bool names = false;
@@ -353,13 +349,15 @@ json completion(Document& document, const Position& at) {
   return items;
 }
 
+// The five numbers of each token are gathered first and made a JSON array
+// once: the array is the largest answer the server gives.
 json semantic_tokens(Document& document) {
   enum Type { keyword, function, parameter, variable, number, operator_ };
   const Analysis& a = document.analysis();
-  json data = json::array();
-  int32_t line = 1, column = 1;
+  std::vector<int64_t> data;
+  int64_t line = 1, column = 1;
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
-    const SourceToken& t = a.tokens[i];
+    const Token& t = a.tokens[i];
     int type = -1;
     if (t.group == TokenGroup::keyword) type = keyword;
     if (t.group == TokenGroup::number) type = number;
@@ -376,15 +374,12 @@ json semantic_tokens(Document& document) {
     }
     if (type < 0) continue;
     const int modifiers = a.symbol_of[i] >= 0 && a.use_of[i] == Use::declaration ? 1 : 0;
-    data.push_back(t.span.line - line);
-    data.push_back(t.span.line == line ? t.span.column - column : t.span.column - 1);
-    data.push_back(t.span.end_offset - t.span.offset);
-    data.push_back(type);
-    data.push_back(modifiers);
-    line = t.span.line;
-    column = t.span.column;
+    data.insert(data.end(), {t.line - line, t.line == line ? t.column - column : t.column - 1,
+                             static_cast<int64_t>(t.length), type, modifiers});
+    line = t.line;
+    column = t.column;
   }
-  return {{"data", data}};
+  return {{"data", std::move(data)}};
 }
 
 json formatting(Document& document, std::string& error) {

@@ -15,7 +15,7 @@ std::string quoted(std::string_view name) {
 }
 
 std::string at_line(const Analysis& a, size_t token) {
-  return " (line " + std::to_string(a.tokens[token].span.line) + ")";
+  return " (line " + std::to_string(a.tokens[token].line) + ")";
 }
 
 // The longest name the translator's tables hold for this kind of name: a
@@ -88,7 +88,7 @@ std::string local_clash(const Analysis& a, int symbol, std::string_view name) {
   const int owner = a.symbols[symbol].owner;
   const std::string of = quoted(a.symbols[owner].name);
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
-    if (a.tokens[i].code != ID || a.tokens[i].text != name || names_function(a, i)) continue;
+    if (a.tokens[i].code != ID || a.text_of(i) != name || names_function(a, i)) continue;
     const int d = a.definition_of_token(i);
     if (d < 0 || a.definitions[d].fills != owner) continue;
     if (is_call(a, i))
@@ -112,7 +112,7 @@ std::string function_clash(const Analysis& a, int function, std::string_view nam
       calls_it[static_cast<size_t>(a.definitions[d].fills)] = true;
   }
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
-    if (a.tokens[i].code != ID || a.tokens[i].text != name) continue;
+    if (a.tokens[i].code != ID || a.text_of(i) != name) continue;
     const int s = a.symbol_of[i];
     if ((s >= 0 && a.symbols[s].kind == SymbolKind::function) || names_function(a, i))
       return quoted(name) + " already names a function" + at_line(a, i) + ": the two would be one";
@@ -132,7 +132,7 @@ std::string function_clash(const Analysis& a, int function, std::string_view nam
 
 std::string rename_refused_at(const Analysis& a, size_t token) {
   if (a.symbol_of[token] >= 0) return {};
-  return quoted(a.tokens[token].text) +
+  return quoted(a.text_of(token)) +
          (is_call(a, token) ? " is no function defined before this call"
                             : " stands for no parameter or variable here") +
          ": there is nothing to rename";

@@ -132,6 +132,7 @@ json Server::answer(const std::string& method, const json& params, bool& found) 
     found = method.starts_with("textDocument/");
     return error(kInvalidParams, "no open document " + uri);
   }
+  analysed(uri);
   Position at{0, 0};
   const json* position = field(params, "position");
   const bool has_position = position != nullptr && read_position(*position, at);
@@ -201,6 +202,16 @@ void Server::notification(const std::string& method, const json& params) {
 Document* Server::document(const json& params) {
   const auto found = documents_.find(uri_of(params));
   return found == documents_.end() ? nullptr : &found->second;
+}
+
+void Server::analysed(const std::string& uri) {
+  constexpr size_t kKept = 4;
+  std::erase(analysed_, uri);
+  analysed_.push_front(uri);
+  if (analysed_.size() <= kKept) return;
+  const auto found = documents_.find(analysed_.back());
+  if (found != documents_.end()) found->second.forget_analysis();
+  analysed_.pop_back();
 }
 
 void Server::open(const json& params) {
