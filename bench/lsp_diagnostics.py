@@ -37,7 +37,13 @@ import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, "tests", "lsp"))
-from client import Client  # noqa: E402
+import client  # noqa: E402
+
+
+class Client(client.Client):
+    # A large document's answers may take longer than a test waits.
+    def read(self, timeout=300):
+        return super().read(timeout)
 
 TARGET_MS = 50.0
 LINES = 10000

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "library/source_tokens.h"
+#include "parser/engine.h"
+
 namespace lsp {
 
 namespace {
@@ -216,6 +219,72 @@ bool drop_crs(std::string_view text, std::string& read, std::vector<int64_t>& dr
   return true;
 }
 
+// A token of a block that starts at `offset`, after `lines` lines.
+Token compact(const vostrel::SourceToken& t, int64_t offset, int64_t lines) {
+  return {t.span.offset + offset,
+          static_cast<uint32_t>(t.text.size()),
+          static_cast<uint32_t>(t.span.line + lines),
+          static_cast<uint32_t>(t.span.column),
+          static_cast<int16_t>(t.code),
+          t.group};
+}
+
+// The scanner's tokens, a block of lines at a time: no token spans a line
+// end, and the scanner's own record, three times the size of ours, is then
+// never held for the whole text.
+std::vector<Token> read_tokens(std::string_view text) {
+  constexpr size_t kBlock = size_t{1} << 16;
+  std::vector<Token> tokens;
+  tokens.reserve(text.size() / 4 + 1);
+  size_t from = 0;
+  int64_t lines = 0;
+  for (;;) {
+    size_t to = text.size();
+    const size_t line_end = text.size() - from > kBlock ? text.find('\n', from + kBlock) : to;
+    if (line_end != std::string_view::npos && line_end < to) to = line_end + 1;
+    const auto scanned = vostrel::scan_tokens(text.substr(from, to - from));
+    for (size_t k = 0; k + 1 < scanned.size(); ++k)
+      tokens.push_back(compact(scanned[k], static_cast<int64_t>(from), lines));
+    // The end of input: the end of the text, or a NUL or a byte above 127.
+    const vostrel::SourceToken& last = scanned.back();
+    if (to == text.size() || !last.text.empty()) {
+      tokens.push_back(compact(last, static_cast<int64_t>(from), lines));
+      return tokens;
+    }
+    lines += last.span.line - 1;
+    from = to;
+  }
+}
+
+// The parse engine over the tokens, translating nothing: where it stops.
+struct Parse {
+  const std::vector<Token>& tokens;
+  size_t next = 0;
+  size_t stopped = 0;
+  SemanticValue value{};
+
+  static int read(void* context) {
+    auto& parse = *static_cast<Parse*>(context);
+    const size_t i = std::min(parse.next, parse.tokens.size() - 1);
+    parse.next = i + 1;
+    return parse.tokens[i].code;
+  }
+  static void reduce(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*) {}
+  static void report(void* context, int, const SourceSpan&) {
+    auto& parse = *static_cast<Parse*>(context);
+    parse.stopped = parse.next - 1;
+  }
+};
+
+bool parse(const std::vector<Token>& tokens, size_t& stopped) {
+  Parse run{tokens};
+  const ParseHooks hooks{&run,          Parse::read,   &run.value, nullptr,
+                         Parse::reduce, Parse::report, nullptr};
+  const bool accepted = run_parser(hooks) == kParseAccepted;
+  stopped = run.stopped;
+  return accepted;
+}
+
 }  // namespace
 
 Analysis analyse(std::string_view text) {
@@ -226,19 +295,11 @@ Analysis analyse(std::string_view text) {
     text = *a.read_text;
   }
   a.text = text;
-  {
-    const std::vector<vostrel::SourceToken> scanned = vostrel::scan_tokens(text);
-    a.parsed = vostrel::check_syntax(scanned, a.syntax_error);
-    a.tokens.reserve(scanned.size());
-    for (const vostrel::SourceToken& t : scanned)
-      a.tokens.push_back({t.span.offset, static_cast<uint32_t>(t.text.size()),
-                          static_cast<uint32_t>(t.span.line), static_cast<uint32_t>(t.span.column),
-                          static_cast<int16_t>(t.code), t.group});
-  }
+  a.tokens = read_tokens(text);
+  a.parsed = parse(a.tokens, a.stopped);
   a.symbol_of.assign(a.tokens.size(), -1);
   a.use_of.assign(a.tokens.size(), Use::read);
-  Walk walk{
-      a, a.parsed ? a.tokens.size() - 1 : a.syntax_error.token, -1, Phase::none, 0, {}, {}, {}, {}};
+  Walk walk{a, a.parsed ? a.tokens.size() - 1 : a.stopped, -1, Phase::none, 0, {}, {}, {}, {}};
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) walk.keyword_or_mark(i);
   walk.resolve_header();
   return a;

@@ -23,7 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "library/source_tokens.h"
+#include "diagnostics/position.h"
+#include "scanner/token_rules.h"
 
 namespace lsp {
 
@@ -77,7 +78,7 @@ struct Analysis {
   std::vector<int> symbol_of;           // per token; -1 for none
   std::vector<Use> use_of;              // per token that has a symbol
   bool parsed = false;
-  vostrel::SyntaxError syntax_error;  // when not parsed
+  size_t stopped = 0;  // the token the parse stopped at, when not parsed
   // The text the tokens point into when it is not the document's own: a CR
   // before an LF is dropped, as the translator reads a source. Offsets in the
   // tokens count the bytes of this text.

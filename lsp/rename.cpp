@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/source_tokens.h"
 #include "scanner/identifier_table.h"
 #include "translate/c_names.h"
 #include "translate/function_table.h"

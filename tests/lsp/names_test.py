@@ -288,6 +288,36 @@ class CrLf(Names):
         self.assertTrue({"a", "x", "p", "q", "f"} <= labels, labels)
 
 
+class LargeDocument(Names):
+    def test_places_far_into_a_long_document(self):
+        # Some 300 KB: the analysis reads it in blocks of lines, so places
+        # past the first blocks count the lines and bytes of those before.
+        functions = 4000
+        text = "main function = f0;\n" + "".join(
+            f"function f{k} ( input a )\nbegin\n  var x;\n  x = a + {k};\n  output x;\nend\n"
+            for k in range(functions))
+        self.assertGreater(len(text), 1 << 18)
+        self.open(text)
+        outline = self.result("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
+        self.assertEqual(len(outline), functions)
+        for k in [0, 1500, functions - 1]:
+            with self.subTest(function=k):
+                first = 1 + 6 * k
+                self.assertEqual((outline[k]["name"], outline[k]["range"]),
+                                 (f"f{k}", {"start": at(first, 0), "end": at(first + 5, 3)}))
+                found = self.result("textDocument/definition", spot(first + 3, 6))
+                column = len(f"function f{k} ( input ")
+                self.assertEqual(found["range"], {"start": at(first, column),
+                                                  "end": at(first, column + 1)})
+        # A byte above 127 ends the input, in whichever block it stands.
+        self.client.notify("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 2},
+            "contentChanges": [{"text": text.replace("x = a + 3000;", "x = a + é;")}]})
+        self.client.diagnostics(URI)
+        outline = self.result("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
+        self.assertEqual(len(outline), 3001)
+
+
 class Outline(Names):
     def test_a_header_missing_its_parenthesis_keeps_its_names(self):
         broken = SOURCE.replace("input a, b )", "input a, b")
