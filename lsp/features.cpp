@@ -349,12 +349,14 @@ json completion(Document& document, const Position& at) {
   return items;
 }
 
-// The five numbers of each token are gathered first and made a JSON array
-// once: the array is the largest answer the server gives.
+// The largest answer the server gives: its array is made at its full size
+// at once, five numbers a token.
 json semantic_tokens(Document& document) {
   enum Type { keyword, function, parameter, variable, number, operator_ };
   const Analysis& a = document.analysis();
-  std::vector<int64_t> data;
+  json found = {{"data", json::array()}};
+  json::array_t& data = found["data"].get_ref<json::array_t&>();
+  data.reserve(5 * a.tokens.size());
   int64_t line = 1, column = 1;
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
     const Token& t = a.tokens[i];
@@ -374,12 +376,15 @@ json semantic_tokens(Document& document) {
     }
     if (type < 0) continue;
     const int modifiers = a.symbol_of[i] >= 0 && a.use_of[i] == Use::declaration ? 1 : 0;
-    data.insert(data.end(), {t.line - line, t.line == line ? t.column - column : t.column - 1,
-                             static_cast<int64_t>(t.length), type, modifiers});
+    data.emplace_back(t.line - line);
+    data.emplace_back(t.line == line ? t.column - column : t.column - 1);
+    data.emplace_back(t.length);
+    data.emplace_back(type);
+    data.emplace_back(modifiers);
     line = t.line;
     column = t.column;
   }
-  return {{"data", std::move(data)}};
+  return found;
 }
 
 json formatting(Document& document, std::string& error) {
