@@ -209,6 +209,36 @@ json prepare_rename(Document& document, const Position& at, std::string& error) 
           {"placeholder", std::string(a.symbols[symbol].name)}};
 }
 
+// A longer name can make a translated text outgrow the translator's tables
+// (a statement holds at most 999 bytes): the renamed text is translated, and
+// a translation limit that it reaches and the text as it is does not is the
+// refusal.
+std::string limit_reached(Document& document, const std::string& uri,
+                          const std::vector<size_t>& renamed, const std::string& new_name) {
+  const auto limit = [](const vostrel::Result& result) -> const vostrel::Diagnostic* {
+    for (const vostrel::Diagnostic& d : result.diagnostics)
+      if (d.kind == vostrel::DiagnosticKind::translation_limit) return &d;
+    return nullptr;
+  };
+  if (limit(document.translation(uri)) != nullptr) return {};
+  const Analysis& a = document.analysis();
+  std::string text;
+  size_t from = 0;
+  for (size_t i : renamed) {
+    text.append(a.text.substr(from, static_cast<size_t>(a.tokens[i].offset) - from));
+    text += new_name;
+    from = static_cast<size_t>(a.tokens[i].offset) + a.tokens[i].length;
+  }
+  text.append(a.text.substr(from));
+  vostrel::Options options;
+  options.all_diagnostics = false;
+  const vostrel::Result result = vostrel::translate(text, options, uri);
+  const vostrel::Diagnostic* reached = limit(result);
+  if (reached == nullptr) return {};
+  return "cannot rename '" + std::string(a.text_of(renamed.front())) + "': the renamed source " +
+         "stops at line " + std::to_string(reached->span.line) + ": " + reached->message;
+}
+
 json rename(Document& document, const std::string& uri, const Position& at,
             const std::string& new_name, std::string& error) {
   int token = -1;
@@ -218,9 +248,11 @@ json rename(Document& document, const std::string& uri, const Position& at,
   error = rename_refused_at(a, static_cast<size_t>(token));
   if (error.empty()) error = rename_refused(a, symbol, new_name);
   if (!error.empty()) return nullptr;
+  const std::vector<size_t> renamed = a.occurrences(symbol);
+  error = limit_reached(document, uri, renamed, new_name);
+  if (!error.empty()) return nullptr;
   json edits = json::array();
-  for (size_t i : a.occurrences(symbol))
-    edits.push_back({{"range", range_of(a.span(i))}, {"newText", new_name}});
+  for (size_t i : renamed) edits.push_back({{"range", range_of(a.span(i))}, {"newText", new_name}});
   return {{"changes", {{uri, edits}}}};
 }
 

@@ -194,6 +194,19 @@ class Rename(Names):
                 else:
                     self.assertIn(why, self.refused(where, name))
 
+    def test_a_name_that_makes_a_statement_outgrow_its_record(self):
+        # One use in five bytes of the statement's record: it fits, but not
+        # with each use eight times as long.
+        uses = constant("translate/function_table.h", "kStatementSize") // 5
+        text = ("main function = f;\nfunction f ( input a )\nbegin\n  var x, v;\n  v = a;\n"
+                "  x = " + " + ".join(["v"] * uses) + ";\n  output x;\nend\n")
+        self.assertNotEqual(translated(text)[1], 2)
+        self.open(text)
+        self.assertIn("'v': the renamed source stops at line 6: translation limit exceeded",
+                      self.refused((3, 9), "v" * 8))
+        self.assertIn("result", self.client.request("textDocument/rename",
+                                                    {**spot(3, 9), "newName": "w"}))
+
     def test_an_accepted_rename_changes_one_spelling_of_the_translation(self):
         for text, where, old, new, changed in [
             (SOURCE, (11, 6), "tally", "c" * VARIABLE_NAME, 3),
