@@ -58,8 +58,9 @@ class Server {
 
   Transport& transport_;
   Documents documents_;
-  std::set<std::string> cancelled_;   // ids, as their JSON text
-  std::deque<std::string> analysed_;  // the documents whose analysis is kept, the last first
+  // The documents whose analysis is kept, the last asked about first.
+  std::deque<std::string> analysed_;
+  std::set<std::string> cancelled_;  // ids, as their JSON text
   bool initialized_ = false;
   bool shut_down_ = false;
   bool exited_ = false;
