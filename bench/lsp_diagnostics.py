@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """How long after a change vostrel-lsp publishes the diagnostics of a
 10,000-line document, against the round trip of a request that does no work,
-measured in the same run on the same server.
+measured in the same run on the same server; then what the navigation
+requests cost on large documents, and the memory the server holds.
 
-    bench/lsp_diagnostics.py [VOSTREL_LSP] [--rounds N]
+    bench/lsp_diagnostics.py [VOSTREL_LSP] [--rounds N] [--quick]
 
 Builds the release configuration's vostrel-lsp (in build/bench) unless a
 server is named. Each round makes one incremental edit in the middle of the
@@ -17,7 +18,17 @@ busy machine slows both sides alike. Exit status 1 when the median is over
 The diagnostics are the translator's: it takes at most 999 text records in
 one source, so on this document it stops with a translation limit a few
 hundred lines in, as the command line does. The edit is made before that
-point, in the first function, where its report still arises."""
+point, in the first function, where its report still arises.
+
+The large workloads, each on a server of its own, whose peak resident
+memory (VmHWM) is read before it ends:
+- the same kind of document grown to 10 MB: the first hover (which makes the
+  analysis), then hover, semantic tokens, the outline and the references of
+  a function called in every function, and a hover after an edit;
+- one function of 100,000 names, none declared: the first hover;
+- 300 documents of 280 KB, each opened and hovered, as an editor with many
+  files open would, and memory afterwards.
+--quick divides the large sizes by 8."""
 import os
 import statistics
 import subprocess
@@ -26,17 +37,26 @@ import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, "tests", "lsp"))
-from client import Client  # noqa: E402
+import client  # noqa: E402
+
+
+class Client(client.Client):
+    # A large document's answers may take longer than a test waits.
+    def read(self, timeout=300):
+        return super().read(timeout)
 
 TARGET_MS = 50.0
 LINES = 10000
 
 
-def document():
-    """About LINES lines: functions of 90 statements, assignments, loops and calls."""
+def document(lines=LINES, size=None):
+    """About `lines` lines (or `size` bytes): functions of 90 statements,
+    assignments, loops and calls."""
     out = ["main function = f0;", ""]
     k = 0
-    while len(out) < LINES - 100:
+    length = 0
+    while (len(out) < lines - 100) if size is None else (length < size):
+        start = len(out)
         out += [f"function f{k} ( input a, b )", "begin", "  var x, y, z;"]
         for s in range(30):
             out += [f"  x = a + b * {s};",
@@ -45,24 +65,158 @@ def document():
                     f"    y = y + f{k}(a, b) - {s};" if k == 0 else f"    y = y + f{k - 1}(a, b);",
                     "  end;"]
         out += ["  output x;", "end", ""]
+        length += sum(len(line) + 1 for line in out[start:])
         k += 1
     return "\n".join(out) + "\n"
+
+
+def undeclared(names):
+    """One function whose statements read `names` names, none declared."""
+    body = [f"  x = n{k};" for k in range(names)]
+    return "\n".join(["main function = f;", "function f ( input a )", "begin", "  var x;", *body,
+                      "  output x;", "end", ""])
+
+
+def build_server():
+    build = os.path.join(root, "build", "bench")
+    subprocess.run(["cmake", "-S", root, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DVOSTREL_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "vostrel-lsp"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(build, "lsp", "vostrel-lsp")
+
+
+def peak_mib(client):
+    with open(f"/proc/{client.process.pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def timed(function):
+    start = time.perf_counter()
+    result = function()
+    return (time.perf_counter() - start) * 1000, result
+
+
+def answered(response):
+    assert "error" not in response, response
+    return response["result"]
+
+
+def ended(client):
+    client.request("shutdown")
+    peak = peak_mib(client)
+    client.notify("exit")
+    client.close()
+    return peak
+
+
+def large_document(server, size, rounds):
+    """Requests on one document of `size` bytes; returns rows of (what, ms)."""
+    text = document(size=size)
+    lines = text.split("\n")
+    uri = "file:///bench/10mb.src"
+    client = Client(server)
+    client.initialize()
+    client.open(uri, text)
+    client.diagnostics(uri)
+    # A read of 'a' in the last function, and the function f0, called everywhere.
+    last = max(k for k, line in enumerate(lines) if line.startswith("  x = a + b"))
+    name = {"textDocument": {"uri": uri}, "position": {"line": last, "character": 6}}
+    called = lines.index("function f0 ( input a, b )")
+    function = {"textDocument": {"uri": uri}, "position": {"line": called, "character": 9}}
+    rows = [("first hover (the analysis)", timed(lambda: answered(
+        client.request("textDocument/hover", name)))[0])]
+    requests = [
+        ("hover", lambda: client.request("textDocument/hover", name)),
+        ("semantic tokens", lambda: client.request("textDocument/semanticTokens/full",
+                                                   {"textDocument": {"uri": uri}})),
+        ("document symbols", lambda: client.request("textDocument/documentSymbol",
+                                                    {"textDocument": {"uri": uri}})),
+        ("references of f0", lambda: client.request(
+            "textDocument/references", {**function, "context": {"includeDeclaration": True}})),
+    ]
+    for what, request in requests:
+        times = []
+        for _ in range(rounds):
+            ms, response = timed(request)
+            assert answered(response) is not None, what
+            times.append(ms)
+        rows.append((what, statistics.median(times)))
+    client.notify("textDocument/didChange", {
+        "textDocument": {"uri": uri, "version": 2},
+        "contentChanges": [{"range": {"start": {"line": last, "character": 6},
+                                      "end": {"line": last, "character": 7}}, "text": "b"}]})
+    rows.append(("hover after an edit", timed(lambda: answered(
+        client.request("textDocument/hover", name)))[0]))
+    return text, rows, ended(client)
+
+
+def many_names(server, names):
+    uri = "file:///bench/names.src"
+    client = Client(server)
+    client.initialize()
+    client.open(uri, undeclared(names))
+    client.diagnostics(uri)
+    at = {"textDocument": {"uri": uri}, "position": {"line": 4 + names - 1, "character": 7}}
+    ms, response = timed(lambda: client.request("textDocument/hover", at))
+    assert "declared by its first use" in answered(response)["contents"]["value"]
+    return ms, ended(client)
+
+
+def many_documents(server, count, size):
+    text = document(size=size)
+    client = Client(server)
+    client.initialize()
+    start = time.perf_counter()
+    for k in range(count):
+        uri = f"file:///bench/many/{k}.src"
+        client.open(uri, text)
+        client.diagnostics(uri)
+        answered(client.request("textDocument/hover", {
+            "textDocument": {"uri": uri}, "position": {"line": 6, "character": 6}}))
+    ms = (time.perf_counter() - start) * 1000
+    return ms, len(text), ended(client)
+
+
+def large(server, quick):
+    scale = 8 if quick else 1
+    rounds = 3 if quick else 5
+    text, rows, peak = large_document(server, (10 << 20) // scale, rounds)
+    print()
+    print(f"document: {text.count(chr(10))} lines, {len(text)} bytes")
+    print(f"{'':36}{'ms':>10}")
+    for what, ms in rows:
+        print(f"{what:36}{ms:10.1f}")
+    print(f"{'peak resident memory, MiB':36}{peak:10.1f}")
+    names = 100000 // scale
+    ms, peak = many_names(server, names)
+    print()
+    print(f"one function of {names} undeclared names")
+    print(f"{'first hover':36}{ms:10.1f}")
+    print(f"{'peak resident memory, MiB':36}{peak:10.1f}")
+    count = 300 // scale
+    ms, size, peak = many_documents(server, count, 280 * 1024)
+    print()
+    print(f"{count} documents of {size} bytes, each opened and hovered")
+    print(f"{'all of them, ms':36}{ms:10.1f}")
+    print(f"{'peak resident memory, MiB':36}{peak:10.1f}")
 
 
 def main():
     args = sys.argv[1:]
     rounds = 41
+    quick = "--quick" in args
+    if quick:
+        args.remove("--quick")
     if "--rounds" in args:
         rounds = int(args[args.index("--rounds") + 1])
         del args[args.index("--rounds"):args.index("--rounds") + 2]
     server = args[0] if args else None
     if server is None:
-        build = os.path.join(root, "build", "bench")
-        subprocess.run(["cmake", "-S", root, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                        "-DVOSTREL_BUILD_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", build, "-j2", "--target", "vostrel-lsp"], check=True,
-                       stdout=subprocess.DEVNULL)
-        server = os.path.join(build, "lsp", "vostrel-lsp")
+        server = build_server()
 
     text = document()
     lines = text.count("\n")
@@ -106,6 +260,7 @@ def main():
     print(f"{'ratio':36}{statistics.median(ratios):9.1f}x")
     verdict = "met" if median <= TARGET_MS else "MISSED"
     print(f"target: diagnostics within {TARGET_MS:.0f} ms: {verdict}")
+    large(server, quick)
     return 0 if median <= TARGET_MS else 1
 
 

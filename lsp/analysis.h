@@ -4,19 +4,27 @@
 // document that breaks the grammar still gets its navigation up to and past
 // the break. What is wrong with the document is the translator's to say.
 //
-// A name resolves as the translator resolves it: a call to the first
-// function defined so far (the current one included) with that name, any
-// other name to the current function's parameters, then its variables; an
-// unknown name is declared by its first use, which later uses then find.
+// A name resolves as the translator resolves it: a call to the function
+// defined so far (the current one included) with that name, any other name
+// to the current function's parameters, then its variables; an unknown name
+// is declared by its first use, which later uses then find. A function name
+// is one function however often it is defined: a definition whose name is
+// taken fills the function defined before it, as the translator merges it.
+//
+// Names are found through tables, so the analysis takes time in proportion
+// to the tokens, however many names a function has.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "library/source_tokens.h"
+#include "diagnostics/position.h"
+#include "scanner/token_rules.h"
 
 namespace lsp {
 
@@ -25,38 +33,80 @@ enum class SymbolKind { function, parameter, variable, first_use };
 struct Symbol {
   SymbolKind kind;
   std::string_view name;
-  size_t declaration;  // the token that declares it
+  size_t declaration;  // the token that declares it: a function's first definition's name
   int owner = -1;      // the function of a parameter or variable
-  // Of a function: its names, and the tokens of "function" and its "end"
-  // (the last token read when it has none).
+  // Of a function: its parameters and variables, from every definition that
+  // fills it, in source order (a parameter named twice is listed twice).
   std::vector<int> parameters;
   std::vector<int> variables;
-  size_t first_token = 0;
-  size_t last_token = 0;
-  std::optional<size_t> variables_end;  // the ';' that ends the variable list
 };
 
-enum class Use { declaration, read, write, call };
+// One "function NAME ( input ... ) ... end" of the text.
+struct Definition {
+  int function;  // the function its name stands for
+  // The function its names and statements fill: its own, or when its name
+  // is taken, the function defined before it.
+  int fills;
+  size_t first_token;                   // "function"
+  size_t last_token;                    // its "end", or the last token read when it has none
+  std::optional<size_t> variables_end;  // the ';' that ends its variable list
+  std::vector<int> names;               // the parameters and variables declared in its text
+};
+
+enum class Use : uint8_t { declaration, read, write, call };
+
+// A token as the analysis keeps it, a third of the scanner's record: no
+// token spans lines, and its text is found from its offset.
+struct Token {
+  int64_t offset;
+  uint32_t length;
+  uint32_t line;
+  uint32_t column;
+  int16_t code;  // the token code yylex would return; 0 for the end of input
+  TokenGroup group;
+
+  SourceSpan span() const {
+    return {offset, offset + length, line, column, line, column + static_cast<int64_t>(length)};
+  }
+};
 
 struct Analysis {
-  std::vector<vostrel::SourceToken> tokens;
+  std::string_view text;  // what the tokens' offsets count: the document's, or read_text
+  std::vector<Token> tokens;
   std::vector<Symbol> symbols;
-  std::vector<int> symbol_of;  // per token; -1 for none
-  std::vector<Use> use_of;     // per token that has a symbol
+  std::vector<Definition> definitions;  // in source order
+  std::vector<int> symbol_of;           // per token; -1 for none
+  std::vector<Use> use_of;              // per token that has a symbol
   bool parsed = false;
-  vostrel::SyntaxError syntax_error;  // when not parsed
+  size_t stopped = 0;  // the token the parse stopped at, when not parsed
+  // The text the tokens point into when it is not the document's own: a CR
+  // before an LF is dropped, as the translator reads a source. Offsets in the
+  // tokens count the bytes of this text.
+  std::unique_ptr<const std::string> read_text;
+  std::vector<int64_t> dropped;  // the document offsets of the CRs dropped
 
+  std::string_view text_of(size_t token) const {
+    return text.substr(static_cast<size_t>(tokens[token].offset), tokens[token].length);
+  }
+  SourceSpan span(size_t token) const { return tokens[token].span(); }
+  // The analysis's offset of a document offset.
+  int64_t offset_in_text(int64_t document_offset) const;
   // The token under `offset` (a name just left of the cursor counts), or -1.
   int token_at(int64_t offset) const;
-  // The function whose text holds `offset`, or -1.
-  int function_at(int64_t offset) const;
+  // The token that starts at a line and column, or -1.
+  int token_starting(int64_t line, int64_t column) const;
+  // The definition whose text holds `offset`, or -1.
+  int definition_at(int64_t offset) const;
+  // The definition that holds token `token`, or -1.
+  int definition_of_token(size_t token) const;
   // The tokens that stand for `symbol`, its declaration included.
   std::vector<size_t> occurrences(int symbol) const;
   // Tokens before `offset`.
   size_t tokens_before(int64_t offset) const;
 };
 
-// `text` must outlive the analysis: the tokens point into it.
+// `text` must outlive the analysis: the tokens point into it (or into a copy
+// of it, when it holds a CR LF).
 Analysis analyse(std::string_view text);
 
 // "function f ( input a, b )".

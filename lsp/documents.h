@@ -25,6 +25,9 @@ struct Document {
 
   // The analysis of the text as it is now, made when first asked for.
   const Analysis& analysis();
+  // Drops the analysis, which is made again when asked for: it takes some
+  // ten times the text, kept only for the documents in use.
+  void forget_analysis() { analysis_.reset(); }
   // The translator's own reading of the text as it is now, made when first
   // asked for: its diagnostics are what the server publishes.
   const vostrel::Result& translation(const std::string& uri);

@@ -10,8 +10,7 @@
 
 namespace lsp {
 
-std::vector<int> acceptable_terminals(const std::vector<vostrel::SourceToken>& tokens,
-                                      size_t count) {
+std::vector<int> acceptable_terminals(const std::vector<Token>& tokens, size_t count) {
   std::vector<int16_t> states = {0};
   for (size_t i = 0; i < count && i < tokens.size(); ++i)
     if (!expected_tokens::advance(states, grammar::token_class(tokens[i].code))) return {};

@@ -5,13 +5,12 @@
 #include <cstddef>
 #include <vector>
 
-#include "library/source_tokens.h"
+#include "lsp/analysis.h"
 
 namespace lsp {
 
 // The terminals (grammar symbols) the parser would shift after the first
 // `count` tokens; empty when those tokens already break the grammar.
-std::vector<int> acceptable_terminals(const std::vector<vostrel::SourceToken>& tokens,
-                                      size_t count);
+std::vector<int> acceptable_terminals(const std::vector<Token>& tokens, size_t count);
 
 }  // namespace lsp

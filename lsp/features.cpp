@@ -8,16 +8,14 @@
 #include "diagnostics/escape.h"
 #include "diagnostics/report.h"
 #include "lsp/expected_tokens.h"
+#include "lsp/rename.h"
 #include "parser/grammar.h"
-#include "scanner/identifier_table.h"
 #include "scanner/token_rules.h"
 #include "vostrel/format.h"
 
 namespace lsp::features {
 
 namespace {
-
-using vostrel::SourceToken;
 
 json position(int32_t line, int32_t column) {
   return {{"line", line - 1}, {"character", column - 1}};
@@ -32,10 +30,16 @@ json location(const std::string& uri, const SourceSpan& span) {
   return {{"uri", uri}, {"range", range_of(span)}};
 }
 
+// The analysis's offset of a position: the analysis reads a CR LF as the
+// translator does, as one line end.
+int64_t offset_at(Document& document, const Position& at) {
+  return document.analysis().offset_in_text(document.offset_of(at));
+}
+
 // The symbol of the name under the cursor, or -1.
 int symbol_at(Document& document, const Position& at, int* token = nullptr) {
   const Analysis& a = document.analysis();
-  const int i = a.token_at(document.offset_of(at));
+  const int i = a.token_at(offset_at(document, at));
   if (token != nullptr) *token = i;
   return i < 0 ? -1 : a.symbol_of[static_cast<size_t>(i)];
 }
@@ -62,13 +66,6 @@ bool is_keyword(std::string_view word) {
   for (const TokenRule& rule : kTokenRules)
     if (rule.group == TokenGroup::keyword && word == rule.shown) return true;
   return false;
-}
-
-// A name the scanner reads as one identifier.
-bool is_name(std::string_view word) {
-  const auto tokens = vostrel::scan_tokens(word);
-  return tokens.size() == 2 && tokens[0].code == ID && tokens[0].text.size() == word.size() &&
-         word.size() <= static_cast<size_t>(kMaxIdentifierLength);
 }
 
 const char* spelling_of_terminal(int terminal) {
@@ -115,7 +112,9 @@ json fix_action(const vostrel::Diagnostic& d, const vostrel::FixIt& fix, const s
 }
 
 // A name the translator declared for the user: declared in the source, at
-// the end of its function's variable list.
+// the end of the variable list of the definition that uses it. The report is
+// found by its line and column, which the translator and the analysis count
+// alike, a CR LF as one line end.
 json declaration_action(Document& document, const vostrel::Diagnostic& d, const std::string& uri) {
   using vostrel::DiagnosticKind;
   if (d.kind != DiagnosticKind::undeclared_in_assignment &&
@@ -123,13 +122,15 @@ json declaration_action(Document& document, const vostrel::Diagnostic& d, const 
       d.kind != DiagnosticKind::undeclared_in_call)
     return nullptr;
   const Analysis& a = document.analysis();
-  const int token = a.token_at(d.span.offset);
+  const int token = a.token_starting(d.span.line, d.span.column);
   if (token < 0 || a.symbol_of[static_cast<size_t>(token)] < 0) return nullptr;
   const Symbol& name = a.symbols[a.symbol_of[static_cast<size_t>(token)]];
-  if (name.owner < 0) return nullptr;
+  const int definition = a.definition_of_token(static_cast<size_t>(token));
+  if (name.kind != SymbolKind::first_use || definition < 0) return nullptr;
   const Symbol& owner = a.symbols[name.owner];
-  if (!owner.variables_end) return nullptr;
-  const SourceSpan semicolon = a.tokens[*owner.variables_end].span;
+  const std::optional<size_t> end = a.definitions[definition].variables_end;
+  if (!end) return nullptr;
+  const SourceSpan semicolon = a.span(*end);
   const SourceSpan at = {semicolon.offset, semicolon.offset, semicolon.line,
                          semicolon.column, semicolon.line,   semicolon.column};
   return quick_fix(
@@ -172,7 +173,7 @@ json definition(Document& document, const std::string& uri, const Position& at) 
   const int symbol = symbol_at(document, at);
   if (symbol < 0) return nullptr;
   const Analysis& a = document.analysis();
-  return location(uri, a.tokens[a.symbols[symbol].declaration].span);
+  return location(uri, a.span(a.symbols[symbol].declaration));
 }
 
 json references(Document& document, const std::string& uri, const Position& at, bool declaration) {
@@ -181,8 +182,7 @@ json references(Document& document, const std::string& uri, const Position& at, 
   const Analysis& a = document.analysis();
   json found = json::array();
   for (size_t i : a.occurrences(symbol))
-    if (declaration || a.use_of[i] != Use::declaration)
-      found.push_back(location(uri, a.tokens[i].span));
+    if (declaration || a.use_of[i] != Use::declaration) found.push_back(location(uri, a.span(i)));
   return found;
 }
 
@@ -193,58 +193,90 @@ json highlight(Document& document, const Position& at) {
   json found = json::array();
   for (size_t i : a.occurrences(symbol)) {
     const int kind = a.use_of[i] == Use::write ? 3 : a.use_of[i] == Use::declaration ? 1 : 2;
-    found.push_back({{"range", range_of(a.tokens[i].span)}, {"kind", kind}});
+    found.push_back({{"range", range_of(a.span(i))}, {"kind", kind}});
   }
   return found;
 }
 
-json prepare_rename(Document& document, const Position& at) {
+json prepare_rename(Document& document, const Position& at, std::string& error) {
   int token = -1;
   const int symbol = symbol_at(document, at, &token);
-  if (symbol < 0) return nullptr;
   const Analysis& a = document.analysis();
-  return {{"range", range_of(a.tokens[static_cast<size_t>(token)].span)},
+  if (token < 0 || a.tokens[static_cast<size_t>(token)].code != ID) return nullptr;
+  error = rename_refused_at(a, static_cast<size_t>(token));
+  if (!error.empty()) return nullptr;
+  return {{"range", range_of(a.span(static_cast<size_t>(token)))},
           {"placeholder", std::string(a.symbols[symbol].name)}};
+}
+
+// A longer name can make a translated text outgrow the translator's tables
+// (a statement holds at most 999 bytes): the renamed text is translated, and
+// a translation limit that it reaches and the text as it is does not is the
+// refusal.
+std::string limit_reached(Document& document, const std::string& uri,
+                          const std::vector<size_t>& renamed, const std::string& new_name) {
+  const auto limit = [](const vostrel::Result& result) -> const vostrel::Diagnostic* {
+    for (const vostrel::Diagnostic& d : result.diagnostics)
+      if (d.kind == vostrel::DiagnosticKind::translation_limit) return &d;
+    return nullptr;
+  };
+  if (limit(document.translation(uri)) != nullptr) return {};
+  const Analysis& a = document.analysis();
+  std::string text;
+  size_t from = 0;
+  for (size_t i : renamed) {
+    text.append(a.text.substr(from, static_cast<size_t>(a.tokens[i].offset) - from));
+    text += new_name;
+    from = static_cast<size_t>(a.tokens[i].offset) + a.tokens[i].length;
+  }
+  text.append(a.text.substr(from));
+  vostrel::Options options;
+  options.all_diagnostics = false;
+  const vostrel::Result result = vostrel::translate(text, options, uri);
+  const vostrel::Diagnostic* reached = limit(result);
+  if (reached == nullptr) return {};
+  return "cannot rename '" + std::string(a.text_of(renamed.front())) + "': the renamed source " +
+         "stops at line " + std::to_string(reached->span.line) + ": " + reached->message;
 }
 
 json rename(Document& document, const std::string& uri, const Position& at,
             const std::string& new_name, std::string& error) {
-  const int symbol = symbol_at(document, at);
-  if (symbol < 0) return nullptr;
-  if (!is_name(new_name) || is_keyword(new_name)) {
-    error = "'" + new_name + "' is not a name: a letter, then letters and digits, not a keyword";
-    return nullptr;
-  }
+  int token = -1;
+  const int symbol = symbol_at(document, at, &token);
   const Analysis& a = document.analysis();
+  if (token < 0 || a.tokens[static_cast<size_t>(token)].code != ID) return nullptr;
+  error = rename_refused_at(a, static_cast<size_t>(token));
+  if (error.empty()) error = rename_refused(a, symbol, new_name);
+  if (!error.empty()) return nullptr;
+  const std::vector<size_t> renamed = a.occurrences(symbol);
+  error = limit_reached(document, uri, renamed, new_name);
+  if (!error.empty()) return nullptr;
   json edits = json::array();
-  for (size_t i : a.occurrences(symbol))
-    edits.push_back({{"range", range_of(a.tokens[i].span)}, {"newText", new_name}});
+  for (size_t i : renamed) edits.push_back({{"range", range_of(a.span(i))}, {"newText", new_name}});
   return {{"changes", {{uri, edits}}}};
 }
 
+// Each definition with the names declared in its own text.
 json document_symbols(Document& document) {
   const Analysis& a = document.analysis();
   json found = json::array();
-  for (const Symbol& f : a.symbols) {
-    if (f.kind != SymbolKind::function) continue;
+  for (const Definition& d : a.definitions) {
     json children = json::array();
-    for (const auto* list : {&f.parameters, &f.variables})
-      for (int s : *list) {
-        const SourceSpan& span = a.tokens[a.symbols[s].declaration].span;
-        children.push_back({{"name", std::string(a.symbols[s].name)},
-                            {"detail", kind_word(a.symbols[s].kind)},
-                            {"kind", 13},
-                            {"range", range_of(span)},
-                            {"selectionRange", range_of(span)}});
-      }
-    const SourceSpan whole = join(a.tokens[f.first_token].span, a.tokens[f.last_token].span);
-    const int function = static_cast<int>(&f - a.symbols.data());
-    found.push_back({{"name", std::string(f.name)},
-                     {"detail", signature_of(a, function)},
+    for (int s : d.names) {
+      const SourceSpan span = a.span(a.symbols[s].declaration);
+      children.push_back({{"name", std::string(a.symbols[s].name)},
+                          {"detail", kind_word(a.symbols[s].kind)},
+                          {"kind", 13},
+                          {"range", range_of(span)},
+                          {"selectionRange", range_of(span)}});
+    }
+    const SourceSpan whole = join(a.span(d.first_token), a.span(d.last_token));
+    found.push_back({{"name", std::string(a.symbols[d.function].name)},
+                     {"detail", signature_of(a, d.function)},
                      {"kind", 12},
                      {"range", range_of(whole)},
-                     {"selectionRange", range_of(a.tokens[f.declaration].span)},
-                     {"children", children}});
+                     {"selectionRange", range_of(a.span(d.first_token + 1))},
+                     {"children", std::move(children)}});
   }
   return found;
 }
@@ -255,7 +287,7 @@ json hover(Document& document, const Position& at) {
   if (symbol < 0) return nullptr;
   const Analysis& a = document.analysis();
   const Symbol& s = a.symbols[symbol];
-  const int32_t line = a.tokens[s.declaration].span.line;
+  const int32_t line = a.span(s.declaration).line;
   std::string text;
   if (s.kind == SymbolKind::function) {
     text = "```vostrel\n" + signature_of(a, symbol) + "\n```\nfunction defined at line " +
@@ -268,12 +300,12 @@ json hover(Document& document, const Position& at) {
            std::to_string(line);
   }
   return {{"contents", {{"kind", "markdown"}, {"value", text}}},
-          {"range", range_of(a.tokens[static_cast<size_t>(token)].span)}};
+          {"range", range_of(a.span(static_cast<size_t>(token)))}};
 }
 
 json signature_help(Document& document, const Position& at) {
   const Analysis& a = document.analysis();
-  const size_t before = a.tokens_before(document.offset_of(at));
+  const size_t before = a.tokens_before(offset_at(document, at));
   int depth = 0, commas = 0;
   for (size_t k = before; k-- > 0;) {
     const int code = a.tokens[k].code;
@@ -307,11 +339,10 @@ json signature_help(Document& document, const Position& at) {
 
 json completion(Document& document, const Position& at) {
   const Analysis& a = document.analysis();
-  const int64_t offset = document.offset_of(at);
+  const int64_t offset = offset_at(document, at);
   size_t before = a.tokens_before(offset);
   // A word being typed is no part of what comes before it.
-  if (before > 0 && a.tokens[before - 1].span.end_offset == offset &&
-      a.tokens[before - 1].code == ID)
+  if (before > 0 && a.span(before - 1).end_offset == offset && a.tokens[before - 1].code == ID)
     --before;
   json items = json::array();
   bool names = false;
@@ -321,20 +352,22 @@ json completion(Document& document, const Position& at) {
     if (spelling != nullptr && is_keyword(spelling))
       items.push_back({{"label", spelling}, {"kind", 14}});
   }
-  const int function = a.function_at(offset);
-  const bool in_body = function >= 0 && a.symbols[function].variables_end &&
-                       before > *a.symbols[function].variables_end;
+  const int definition = a.definition_at(offset);
+  const bool in_body = definition >= 0 && a.definitions[definition].variables_end &&
+                       before > *a.definitions[definition].variables_end;
   if (!names || !in_body) return items;
-  const Symbol& f = a.symbols[function];
+  const Symbol& f = a.symbols[a.definitions[definition].fills];
   for (const auto* list : {&f.parameters, &f.variables})
     for (int s : *list)
       if (a.symbols[s].declaration < before)
         items.push_back({{"label", std::string(a.symbols[s].name)},
                          {"kind", 6},
                          {"detail", kind_word(a.symbols[s].kind)}});
-  for (int s = 0; s <= function; ++s) {
+  // The functions defined so far, each once.
+  for (int d = 0; d <= definition; ++d) {
+    const int s = a.definitions[d].function;
+    if (a.symbols[s].declaration != a.definitions[d].first_token + 1) continue;
     const Symbol& g = a.symbols[s];
-    if (g.kind != SymbolKind::function) continue;
     std::string snippet = std::string(g.name) + "(";
     for (size_t p = 0; p < g.parameters.size(); ++p)
       snippet += (p > 0 ? ", ${" : "${") + std::to_string(p + 1) + ":" +
@@ -348,13 +381,17 @@ json completion(Document& document, const Position& at) {
   return items;
 }
 
+// The largest answer the server gives: its array is made at its full size
+// at once, five numbers a token.
 json semantic_tokens(Document& document) {
   enum Type { keyword, function, parameter, variable, number, operator_ };
   const Analysis& a = document.analysis();
-  json data = json::array();
-  int32_t line = 1, column = 1;
+  json found = {{"data", json::array()}};
+  json::array_t& data = found["data"].get_ref<json::array_t&>();
+  data.reserve(5 * a.tokens.size());
+  int64_t line = 1, column = 1;
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
-    const SourceToken& t = a.tokens[i];
+    const Token& t = a.tokens[i];
     int type = -1;
     if (t.group == TokenGroup::keyword) type = keyword;
     if (t.group == TokenGroup::number) type = number;
@@ -371,15 +408,15 @@ json semantic_tokens(Document& document) {
     }
     if (type < 0) continue;
     const int modifiers = a.symbol_of[i] >= 0 && a.use_of[i] == Use::declaration ? 1 : 0;
-    data.push_back(t.span.line - line);
-    data.push_back(t.span.line == line ? t.span.column - column : t.span.column - 1);
-    data.push_back(t.span.end_offset - t.span.offset);
-    data.push_back(type);
-    data.push_back(modifiers);
-    line = t.span.line;
-    column = t.span.column;
+    data.emplace_back(t.line - line);
+    data.emplace_back(t.line == line ? t.column - column : t.column - 1);
+    data.emplace_back(t.length);
+    data.emplace_back(type);
+    data.emplace_back(modifiers);
+    line = t.line;
+    column = t.column;
   }
-  return {{"data", data}};
+  return found;
 }
 
 json formatting(Document& document, std::string& error) {

@@ -18,8 +18,10 @@ json diagnostics(Document& document, const std::string& uri);
 json definition(Document& document, const std::string& uri, const Position& at);
 json references(Document& document, const std::string& uri, const Position& at, bool declaration);
 json highlight(Document& document, const Position& at);
-// Null when nothing can be renamed there; `error` is set for a bad name.
-json prepare_rename(Document& document, const Position& at);
+// Null when no name stands there; `error` is set, and the result null, for a
+// name that cannot be renamed, or (rename) a new name that would change or
+// break the program.
+json prepare_rename(Document& document, const Position& at, std::string& error);
 json rename(Document& document, const std::string& uri, const Position& at,
             const std::string& new_name, std::string& error);
 json document_symbols(Document& document);

@@ -132,6 +132,7 @@ json Server::answer(const std::string& method, const json& params, bool& found) 
     found = method.starts_with("textDocument/");
     return error(kInvalidParams, "no open document " + uri);
   }
+  analysed(uri);
   Position at{0, 0};
   const json* position = field(params, "position");
   const bool has_position = position != nullptr && read_position(*position, at);
@@ -150,7 +151,11 @@ json Server::answer(const std::string& method, const json& params, bool& found) 
                                 declaration && declaration->is_boolean() && *declaration);
   }
   if (method == "textDocument/documentHighlight") return features::highlight(*doc, at);
-  if (method == "textDocument/prepareRename") return features::prepare_rename(*doc, at);
+  if (method == "textDocument/prepareRename") {
+    std::string problem;
+    json range = features::prepare_rename(*doc, at, problem);
+    return problem.empty() ? range : error(kRequestFailed, problem);
+  }
   if (method == "textDocument/rename") {
     const json* name = field(params, "newName");
     if (name == nullptr || !name->is_string()) return error(kInvalidParams, "no newName");
@@ -197,6 +202,16 @@ void Server::notification(const std::string& method, const json& params) {
 Document* Server::document(const json& params) {
   const auto found = documents_.find(uri_of(params));
   return found == documents_.end() ? nullptr : &found->second;
+}
+
+void Server::analysed(const std::string& uri) {
+  constexpr size_t kKept = 4;
+  std::erase(analysed_, uri);
+  analysed_.push_front(uri);
+  if (analysed_.size() <= kKept) return;
+  const auto found = documents_.find(analysed_.back());
+  if (found != documents_.end()) found->second.forget_analysis();
+  analysed_.pop_back();
 }
 
 void Server::open(const json& params) {

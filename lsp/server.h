@@ -4,6 +4,7 @@
 // analysis. A request cancelled before its turn is answered as cancelled.
 #pragma once
 
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -50,11 +51,15 @@ class Server {
   void notify(const std::string& method, json params);
 
   Document* document(const json& params);
+  // Keeps the analyses of the few documents asked about last, and no other.
+  void analysed(const std::string& uri);
   void open(const json& params);
   void change(const json& params);
 
   Transport& transport_;
   Documents documents_;
+  // The documents whose analysis is kept, the last asked about first.
+  std::deque<std::string> analysed_;
   std::set<std::string> cancelled_;  // ids, as their JSON text
   bool initialized_ = false;
   bool shut_down_ = false;

@@ -35,7 +35,7 @@ class Client:
                 raise EOFError("the server closed its output")
             header += byte
         length = int(header.split(b":")[1].split(b"\r\n")[0])
-        body = b""
+        body = bytearray()
         while len(body) < length:
             more = self.process.stdout.read(length - len(body))
             if not more:

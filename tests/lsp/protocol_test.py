@@ -221,7 +221,7 @@ class Requests(Protocol):
     def test_rename_a_parameter_and_a_function(self):
         edits = self.result("textDocument/rename", {**spot(5, 6), "newName": "left"})
         self.assertEqual(starts(edits["changes"][URI]), [(2, 21), (5, 6)])
-        edits = self.result("textDocument/rename", {**spot(9, 10), "newName": "double"})
+        edits = self.result("textDocument/rename", {**spot(9, 10), "newName": "doubled"})
         self.assertEqual(starts(edits["changes"][URI]), [(0, 16), (9, 9)])
         self.assertEqual(self.result("textDocument/prepareRename", spot(4, 6))["placeholder"], "s")
         for bad in ["while", "2x", "a b"]:
