@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "library/run/positions.h"
-#include "library/run/program.h"
+#include "library/run/c_layout.h"
 #include "translate/function_table.h"
 
 namespace {
@@ -46,7 +45,7 @@ namespace {
 // #line directives, when asked for; each names a source line (0: unknown,
 // nothing is written).
 struct Directives {
-  const vostrel_run::SourcePositions* lines;
+  const vostrel_run::LineMap* lines;
   std::string file;  // the source's name as a C string literal
 
   void at(std::string& out, int32_t line) const {
@@ -63,6 +62,11 @@ std::string c_string(const std::string& text) {
   return literal + "\"";
 }
 
+// Entry `index` of a list of lines, 0 past its end.
+int32_t line_of(const std::vector<int32_t>& lines, int32_t index) {
+  return static_cast<size_t>(index) < lines.size() ? lines[static_cast<size_t>(index)] : 0;
+}
+
 template <class T>
 const T* entry(const std::vector<T>& list, int32_t index) {
   return static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)] : nullptr;
@@ -70,15 +74,12 @@ const T* entry(const std::vector<T>& list, int32_t index) {
 
 // A statement line by line, each under the directive of the source line its
 // first placed token stands on.
-void write_statement_lines(std::string& out, const char* text, const vostrel_run::Anchors* anchors,
+void write_statement_lines(std::string& out, const char* text, const std::vector<int32_t>* lines,
                            const Directives& directives) {
-  const std::vector<int32_t> lines = anchors != nullptr
-                                         ? vostrel_run::statement_text_lines(text, *anchors)
-                                         : std::vector<int32_t>{};
   int32_t index = 0;
   for (const char* line = text;; ++index) {
     const char* end = std::strchr(line, '\n');
-    directives.at(out, static_cast<size_t>(index) < lines.size() ? lines[index] : 0);
+    directives.at(out, lines != nullptr ? line_of(*lines, index) : 0);
     if (end == nullptr) {
       put(out, "%s; \n", line);
       return;
@@ -124,11 +125,6 @@ void write_statements(std::string& out, const FunctionRecord& record, int32_t in
   for (int32_t k = record.stmt_count - 1; k >= 0; --k)
     write_statement_lines(out, record.stmts[k], statements ? entry(*statements, k) : nullptr,
                           directives);
-}
-
-int32_t line_of(const std::vector<SourceSpan>& spans, int32_t index) {
-  const SourceSpan* span = entry(spans, index);
-  return span != nullptr ? span->line : 0;
 }
 
 void write_function(std::string& out, const FunctionRecord& record, int32_t index,
@@ -208,7 +204,7 @@ void write_standard_wrapper(std::string& out, const FunctionRecord* main_record,
 }  // namespace
 
 int32_t write_program(std::string& out, const FunctionTable& table, const char* main_name,
-                      WrapperStyle style, const vostrel_run::SourcePositions* lines) {
+                      WrapperStyle style, const vostrel_run::LineMap* lines) {
   const Directives directives{lines, lines != nullptr ? c_string(lines->file_name) : ""};
   int32_t found = -1;
   write_header(out);
@@ -217,7 +213,7 @@ int32_t write_program(std::string& out, const FunctionTable& table, const char* 
     if (std::strcmp(table.records[i].name, main_name) == 0) found = i;
   }
   // The wrapper carries out the header's main declaration.
-  if (lines != nullptr) directives.at(out, lines->header.line);
+  if (lines != nullptr) directives.at(out, lines->header);
   const FunctionRecord* main_record = found >= 0 ? &table.records[found] : nullptr;
   if (style == WrapperStyle::standard_c)
     write_standard_wrapper(out, main_record, main_name);

@@ -8,7 +8,7 @@
 
 struct FunctionTable;
 namespace vostrel_run {
-struct SourcePositions;
+struct LineMap;
 }
 
 // The form of the generated main. `traditional` is the old-style definition
@@ -24,4 +24,4 @@ enum class WrapperStyle { traditional, standard_c };
 // and the wrapper (which stands for the header).
 int32_t write_program(std::string& out, const FunctionTable& table, const char* main_name,
                       WrapperStyle style = WrapperStyle::traditional,
-                      const vostrel_run::SourcePositions* lines = nullptr);
+                      const vostrel_run::LineMap* lines = nullptr);

@@ -12,10 +12,12 @@
 #include "diagnostics/exit_status.h"
 #include "diagnostics/report.h"
 #include "library/c_writer.h"
+#include "library/run/c_layout.h"
 #include "library/run/positions.h"
 #include "library/run/run.h"
 #include "parser/engine.h"
 #include "parser/parse_tree.h"
+#include "parser/syntax_tree.h"
 #include "parser/trace.h"
 #include "translate/actions.h"
 #include "translate/translation.h"
@@ -29,19 +31,16 @@ constexpr const char* kNoMemory = "out of dynamic memory";
 
 // The observers the options ask for. The engine takes one, so with more
 // than one the watch passes each event to each in turn: the trace, the
-// tree, then the recorder of source places that --run and --line-directives
-// read.
+// syntax tree that --graph=tree, --run and --line-directives read, then the
+// source lines that --run's reports quote.
 struct Watch final : ParseObserver {
   std::optional<ParseTrace> trace;
-  std::optional<ParseTreeBuilder> tree;
-  std::optional<vostrel_run::PositionRecorder> places;
+  std::optional<syntax::SyntaxTreeBuilder> tree;
+  std::optional<vostrel_run::SourceLineRecorder> lines;
   std::vector<ParseObserver*> all;
 
   // Null when nothing watches, so that the engine runs as it always does.
   ParseObserver* observer() { return all.empty() ? nullptr : all.size() == 1 ? all[0] : this; }
-  const vostrel_run::SourcePositions* positions() {
-    return places ? &places->positions() : nullptr;
-  }
 
   void token(int code, int terminal, const SourceSpan& where) override {
     for (ParseObserver* o : all) o->token(code, terminal, where);
@@ -85,13 +84,14 @@ void set_up(Translation& t, const Options& options, const std::string& file_name
 // The parse, and what follows it while the translation still stands.
 int run(Translation& t, const Options& options, Watch& watch, Result& result) {
   if (options.trace) watch.all.push_back(&watch.trace.emplace(t.reporter.errors, t.scanner));
-  if (options.tree_graph) watch.all.push_back(&watch.tree.emplace(t.scanner));
-  if (options.run || options.line_directives) watch.all.push_back(&watch.places.emplace(t));
+  if (options.tree_graph || options.run || options.line_directives)
+    watch.all.push_back(&watch.tree.emplace(t));
+  if (options.run) watch.all.push_back(&watch.lines.emplace(t));
   if (watch.trace) t.reporter.listener = &*watch.trace;
   const int parsed = parse(t, watch.observer());
   t.reporter.listener = nullptr;
   if (parsed == kParseStopped) return parsed;
-  if (watch.tree) result.tree = watch.tree->dot();
+  if (options.tree_graph) result.tree = tree_dot(watch.tree->tree());
   if (options.comments_to != nullptr && !result.tree.empty()) {
     std::fwrite(result.tree.data(), 1, result.tree.size(), options.comments_to);
     result.tree.clear();
@@ -112,8 +112,7 @@ void stopped(const Options& options, Reporter& reporter, Result& result) {
 
 // --run: the program that output.c holds, run after the translation; what
 // it prints and what went wrong join the translation's own output.
-void run_program(Translation& t, const Options& options, const vostrel_run::SourcePositions& places,
-                 Result& result) {
+void run_program(Translation& t, const Options& options, const Watch& watch, Result& result) {
   Reporter& r = t.reporter;
   vostrel_run::RunResult run;
   // The translation's reports come before anything the program prints.
@@ -126,7 +125,8 @@ void run_program(Translation& t, const Options& options, const vostrel_run::Sour
   } else {
     const auto form =
         options.standard_c ? vostrel_run::MainForm::standard_c : vostrel_run::MainForm::traditional;
-    run = vostrel_run::run_translation(t.functions, t.main_name, form, places, options.arguments);
+    run = vostrel_run::run_translation(t.functions, t.main_name, form, watch.tree->tree(),
+                                       options.arguments);
   }
   // What the program prints is its own, not a comment of the translator:
   // quiet drops the comments only.
@@ -136,7 +136,7 @@ void run_program(Translation& t, const Options& options, const vostrel_run::Sour
     // What the program printed stands before the report, as in a terminal.
     if (r.comments.stream != nullptr) std::fflush(r.comments.stream);
     const LocatedStyle style{options.color, r.style.file_name};
-    r.errors.write(vostrel_run::located_text(*run.problem, places, style));
+    r.errors.write(vostrel_run::located_text(*run.problem, watch.lines->lines(), style));
   }
   result.status = run.status;
 }
@@ -145,16 +145,19 @@ Result finish(Translation& t, const Options& options, int parsed, Watch& watch) 
   Result result;
   Reporter& r = t.reporter;
   if (parsed != kParseStopped) {
+    std::optional<vostrel_run::LineMap> lines;
+    if (options.line_directives)
+      lines = vostrel_run::line_map(watch.tree->tree(), r.style.file_name);
     t.main_index =
         write_program(result.program, t.functions, t.main_name,
                       options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
-                      options.line_directives ? watch.positions() : nullptr);
+                      lines ? &*lines : nullptr);
     result.status = parsed != kParseAccepted            ? kExitIncomplete
                     : options.strict && r.commented > 0 ? kExitIncomplete
                     : r.promoted > 0                    ? kExitIncomplete
                                                         : kExitSuccess;
     result.translation_status = result.status;
-    if (options.run) run_program(t, options, *watch.positions(), result);
+    if (options.run) run_program(t, options, watch, result);
   } else {
     stopped(options, r, result);
     result.translation_status = result.status;

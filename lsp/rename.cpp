@@ -54,6 +54,13 @@ std::string c_name(std::string_view name) {
     case CNameKind::library_function:
       return quoted(name) + " is a C library function: C would reject the definition or call " +
              "the library's";
+    case CNameKind::library_macro:
+      return quoted(name) + " is a C macro: C would reject the program";
+    case CNameKind::library_name:
+      return quoted(name) + " is a name the C library declares: C would reject it as a function";
+    case CNameKind::builtin_function:
+      // gcc warns about such a definition and builds it, as the translator does.
+      return {};
   }
   return {};
 }

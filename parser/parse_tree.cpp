@@ -1,87 +1,74 @@
-// Building the parse tree: nodes live in one vector and refer to their
-// children by index, so a tree as deep as the parse stack allows costs no
-// recursion, neither to build nor to write.
+// Writing the tree: depth first with an explicit stack, so a tree as deep as
+// the parse stack allows costs no recursion.
 #include "parser/parse_tree.h"
 
-#include <cstdio>
-#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "diagnostics/escape.h"
 #include "parser/grammar.h"
-#include "scanner/scanner.h"
+#include "parser/syntax_tree.h"
 
-int ParseTreeBuilder::add_node(std::string label, bool is_token) {
-  nodes_.push_back({std::move(label), is_token, {}});
-  return static_cast<int>(nodes_.size()) - 1;
+namespace {
+
+// A node of the drawing: one of the tree's, or (index -1) the root
+// "incomplete" or the label of the token the parse stopped at.
+struct Drawn {
+  int32_t index;
+  std::string label;
+};
+
+std::string stop_label(const syntax::SyntaxTree& tree) {
+  if (tree.stop_text().empty()) return "parse error at the end of input";
+  return "parse error at '" + tree.stop_text() + "'";
 }
 
-void ParseTreeBuilder::token(int, int terminal, const SourceSpan& where) {
-  lookahead_terminal_ = terminal;
-  lookahead_.clear();
-  if (where.end_offset > where.offset)
-    lookahead_.assign(scanner_.text, static_cast<size_t>(scanner_.leng));
+std::string node_line(int number, const std::string& label, const char* style) {
+  return "  n" + std::to_string(number) + " [label=\"" + escaped(label, kDotSpelling) + "\"" +
+         style + "];\n";
 }
 
-// End of input is shifted before the parse accepts, but it is no part of
-// the source, so it stays out of the tree.
-void ParseTreeBuilder::shift(int) {
-  if (lookahead_terminal_ == grammar::end_of_input) return;
-  stack_.push_back(add_node(lookahead_, true));
-}
+}  // namespace
 
-void ParseTreeBuilder::reduce(int rule) {
-  const int length = grammar::kRuleShape.length[rule];
-  const int node = add_node(grammar::packed_symbol_name(grammar::kRuleShape.lhs[rule]), false);
-  nodes_[node].children.assign(stack_.end() - length, stack_.end());
-  stack_.resize(stack_.size() - length);
-  stack_.push_back(node);
-}
-
-void ParseTreeBuilder::end(int result) {
-  result_ = result;
-}
-
-std::string ParseTreeBuilder::stop_label() const {
-  if (lookahead_.empty()) return "parse error at the end of input";
-  return "parse error at '" + lookahead_ + "'";
-}
-
-// The nodes with the root last: the accepted program, or "incomplete".
-std::vector<ParseTreeBuilder::Node> ParseTreeBuilder::rooted_nodes() const {
-  std::vector<Node> nodes = nodes_;
-  if (result_ == kParseAccepted && stack_.size() == 1) {
-    nodes.push_back(nodes[stack_[0]]);
-    return nodes;
-  }
-  Node incomplete{"incomplete", false, stack_};
-  if (result_ == kParseError) {
-    nodes.push_back({stop_label(), false, {}});
-    incomplete.children.push_back(static_cast<int>(nodes.size()) - 1);
-  }
-  nodes.push_back(std::move(incomplete));
-  return nodes;
-}
-
-std::string ParseTreeBuilder::dot() const {
-  const std::vector<Node> nodes = rooted_nodes();
+std::string tree_dot(const syntax::SyntaxTree& tree) {
   std::string out = "digraph parse_tree {\n  ordering=out;\n  node [fontname=\"Helvetica\"];\n";
-  // Depth first with an explicit stack; `number` is each node's place in
-  // that order.
-  std::vector<std::pair<int, int>> pending = {{static_cast<int>(nodes.size()) - 1, -1}};
+  // Each pending entry: a node of the tree (or -1 for the drawing's own
+  // nodes, whose children are `extra`) and its parent's number.
+  struct Pending {
+    int32_t index;
+    int parent;
+    int extra;  // 0 a tree node, 1 the root "incomplete", 2 the stop label
+  };
+  std::vector<Pending> pending;
+  const auto roots = tree.roots();
+  if (tree.result() == kParseAccepted && roots.size() == 1)
+    pending.push_back({roots[0], -1, 0});
+  else
+    pending.push_back({-1, -1, 1});
   int number = 0;
   while (!pending.empty()) {
-    auto [node, parent] = pending.back();  // parent: the parent's number
+    const Pending p = pending.back();
     pending.pop_back();
-    const Node& n = nodes[node];
-    // Tokens are boxes; a symbol of an empty rule is dashed.
-    const char* style = n.is_token ? ", shape=box" : n.children.empty() ? ", style=dashed" : "";
-    out += "  n" + std::to_string(number) + " [label=\"" + escaped(n.label, kDotSpelling) + "\"" +
-           style + "];\n";
-    if (parent >= 0)
-      out += "  n" + std::to_string(parent) + " -> n" + std::to_string(number) + ";\n";
-    for (auto child = n.children.rbegin(); child != n.children.rend(); ++child)
-      pending.emplace_back(*child, number);
+    if (p.extra == 1) {
+      out += node_line(number, "incomplete",
+                       roots.empty() && tree.result() != kParseError ? ", style=dashed" : "");
+      if (tree.result() == kParseError) pending.push_back({-1, number, 2});
+      for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+        pending.push_back({*root, number, 0});
+    } else if (p.extra == 2) {
+      out += node_line(number, stop_label(tree), ", style=dashed");
+    } else {
+      const syntax::Node& n = tree.node(p.index);
+      const bool token = n.rule == 0;
+      // Tokens are boxes; a symbol of an empty rule is dashed.
+      const char* style = token ? ", shape=box" : n.child_count == 0 ? ", style=dashed" : "";
+      out += node_line(number, token ? n.text : grammar::packed_symbol_name(n.symbol), style);
+      const auto children = tree.children(n);
+      for (auto child = children.rbegin(); child != children.rend(); ++child)
+        pending.push_back({*child, number, 0});
+    }
+    if (p.parent >= 0)
+      out += "  n" + std::to_string(p.parent) + " -> n" + std::to_string(number) + ";\n";
     ++number;
   }
   out += "}\n";

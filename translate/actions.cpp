@@ -24,6 +24,7 @@
 #include "diagnostics/report.h"
 #include "translate/c_names.h"
 #include "translate/function_table.h"
+#include "translate/operators.h"
 #include "translate/text_pool.h"
 #include "translate/translation.h"
 
@@ -449,13 +450,13 @@ void run_action(Translation& t, Action action, int n, const SemanticValue* top,
       result->text = a.doubled_assignment(value(1).id, value(4).text, at(1));
       break;
     case Action::add:
-      result->text = a.operation(value(1).text, " + ", value(3).text);
+      result->text = a.operation(value(1).text, c_text(Operator::plus), value(3).text);
       break;
     case Action::subtract:
-      result->text = a.operation(value(1).text, " - ", value(3).text);
+      result->text = a.operation(value(1).text, c_text(Operator::minus), value(3).text);
       break;
     case Action::multiply:
-      result->text = a.operation(value(1).text, " * ", value(3).text);
+      result->text = a.operation(value(1).text, c_text(Operator::times), value(3).text);
       break;
     case Action::parenthesize:
       result->text = a.parenthesized(value(2).text);
@@ -486,22 +487,22 @@ void run_action(Translation& t, Action action, int n, const SemanticValue* top,
       result->text = a.while_statement(value(3).text, value(4).text, value(5).text, value(9).text);
       break;
     case Action::greater_or_equal:
-      result->text = a.make_text({" >= "});
+      result->text = a.make_text({c_text(Relation::greater_or_equal)});
       break;
     case Action::less_or_equal:
-      result->text = a.make_text({" <= "});
+      result->text = a.make_text({c_text(Relation::less_or_equal)});
       break;
     case Action::not_equal:
-      result->text = a.make_text({" != "});
+      result->text = a.make_text({c_text(Relation::not_equal)});
       break;
     case Action::greater:
-      result->text = a.make_text({" > "});
+      result->text = a.make_text({c_text(Relation::greater)});
       break;
     case Action::less:
-      result->text = a.make_text({" < "});
+      result->text = a.make_text({c_text(Relation::less)});
       break;
     case Action::equal:
-      result->text = a.make_text({" == "});
+      result->text = a.make_text({c_text(Relation::equal)});
       break;
     case Action::loop_statement:
       result->text = a.loop_statement(value(1).text, rest());

@@ -1,21 +1,27 @@
-// The compiler from the function table's C text to the compact form. It
-// reads the text as a C compiler does (C's precedence, comments skipped,
-// names resolved in C's scopes) and refuses what a C compiler would reject:
-// a name declared twice, a C keyword, a name nothing declares, a call that
-// does not fit its function, text left over by a comment that ended early.
+// The compiler from the syntax tree to the compact form. It compiles what
+// the C program runs: the function table's declarations, each statement as
+// its node and the repairs on it make it (a declared name, `==` read as `=`,
+// a call made 0, an output made 0, an isolated expression that is a comment),
+// and C's grouping of the arithmetic. It refuses, at the place it is about,
+// what a C compiler would reject: a name declared twice, a C keyword, a name
+// nothing declares, a call that does not fit its function, code left over by
+// a comment that ended early.
 #include "library/run/program.h"
 
-#include <algorithm>
 #include <map>
 #include <string_view>
 
 #include "diagnostics/located.h"
-#include "library/run/c_tokens.h"
+#include "library/run/c_layout.h"
 #include "translate/c_names.h"
 #include "translate/function_table.h"
 
 namespace vostrel_run {
 
+using syntax::NameRole;
+using syntax::Node;
+using syntax::Repair;
+using syntax::SyntaxTree;
 using vostrel::quoted;
 
 namespace {
@@ -26,22 +32,83 @@ constexpr int32_t kTempBase = 1 << 24;
 
 struct Value {
   int32_t slot;
-  bool is_long;     // C's type long: only -2147483648 makes one
+  bool is_long;     // C's type long: only the text -2147483648 makes one
   SourceSpan read;  // where a variable is read; the start of the source otherwise
 };
 
-std::string quote(std::string_view name) {
-  return quoted(name);
+// Every declaration and use of each name, per function record, in source
+// order, as a C compiler meets them: the function's name in its head, its
+// parameter and variable lists, and the names of its statements (a call
+// made 0 and the output clause excepted).
+using NamePlaces = std::map<std::string, std::vector<SourceSpan>, std::less<>>;
+
+std::vector<NamePlaces> name_places(const SyntaxTree& tree, int32_t functions) {
+  std::vector<NamePlaces> places(static_cast<size_t>(functions));
+  for (int32_t i = 0; i < tree.size(); ++i) {
+    const Node& n = tree.node(i);
+    if (n.function < 0 || n.function >= functions) continue;
+    bool counted = false;
+    switch (n.role) {
+      case NameRole::none:
+      case NameRole::output:
+        break;
+      case NameRole::function:
+        counted = tree.functions()[static_cast<size_t>(n.function)].head == i;
+        break;
+      case NameRole::called:
+        counted = n.kind == syntax::NameKind::function;
+        break;
+      case NameRole::parameter:
+      case NameRole::variable:
+      case NameRole::read:
+      case NameRole::assigned:
+        counted = true;
+        break;
+    }
+    if (counted) places[static_cast<size_t>(n.function)][n.text].push_back(n.span);
+  }
+  return places;
+}
+
+Op operation(Operator op, bool is_long) {
+  switch (op) {
+    case Operator::plus:
+      return is_long ? Op::add_long : Op::add;
+    case Operator::minus:
+      return is_long ? Op::sub_long : Op::sub;
+    case Operator::times:
+      return is_long ? Op::mul_long : Op::mul;
+  }
+  return Op::add;
+}
+
+Op jump_when(Relation relation) {
+  switch (relation) {
+    case Relation::less:
+      return Op::jump_lt;
+    case Relation::less_or_equal:
+      return Op::jump_le;
+    case Relation::greater:
+      return Op::jump_gt;
+    case Relation::greater_or_equal:
+      return Op::jump_ge;
+    case Relation::equal:
+      return Op::jump_eq;
+    case Relation::not_equal:
+      return Op::jump_ne;
+  }
+  return Op::jump_ne;
 }
 
 class FunctionCompiler {
  public:
-  FunctionCompiler(const FunctionTable& table, int index, const SourcePositions& positions,
-                   Program& program)
+  FunctionCompiler(const FunctionTable& table, int index, const SyntaxTree& tree,
+                   const NamePlaces& names, Program& program)
       : table_(table),
         record_(table.records[index]),
         index_(index),
-        positions_(positions),
+        tree_(tree),
+        names_(names),
         program_(program),
         function_(program.functions[static_cast<size_t>(index)]) {}
 
@@ -49,32 +116,29 @@ class FunctionCompiler {
 
  private:
   // Places.
+  const syntax::FunctionNodes* nodes() const;
   SourceSpan function_place() const;
   SourceSpan declaration_place(const char* name, bool second) const;
-  SourceSpan take(AnchorKind kind);
 
   bool refuse(const SourceSpan& where, std::string message, std::string note);
   bool check_name(const char* name, const SourceSpan& where);
+  bool check_function_name(const SourceSpan& head);
   bool declare(const char* name, bool parameter);
+  std::optional<int32_t> local(const Node& name);
 
-  // The text being read.
-  void start(std::string_view text, const Anchors* anchors, const SourceSpan& fallback);
-  const Token& peek() const { return token_; }
-  void advance() { token_ = lexer_.next(); }
-  bool accept(std::string_view punct);
-  bool expect(std::string_view punct);
-  bool syntax_error();
+  bool statement(const Node& statement);
+  bool assignment(const Node& target, const Node& expression);
+  bool commented_out(const Node& statement);
+  bool while_statement(const Node& loop);
+  std::optional<Value> expression(const Node& expression);
+  std::optional<Value> chain(const std::vector<const Node*>& operands,
+                             const std::vector<const Node*>& operators, size_t& next, int lowest);
+  std::optional<Value> operand(const Node& operand);
+  std::optional<Value> call(const Node& call);
+  std::optional<Value> argument(const Node& argument);
+  std::optional<Value> number(int32_t value);
 
-  bool statement();
-  bool statement_list_in_braces();
-  bool while_statement();
-  bool assignment();
-  std::optional<Value> expression();
-  std::optional<Value> term();
-  std::optional<Value> primary();
-  std::optional<Value> call(const Token& name);
-  std::optional<Value> number(int64_t value);
-
+  const Node& child(const Node& n, int k) const { return tree_.child(n, k); }
   int32_t temp();
   void release_temps(int32_t mark) { temps_ = mark; }
   void emit(Op op, int32_t a, int32_t b, int32_t c, const InstructionPlace& place);
@@ -83,7 +147,8 @@ class FunctionCompiler {
   const FunctionTable& table_;
   const FunctionRecord& record_;
   int index_;
-  const SourcePositions& positions_;
+  const SyntaxTree& tree_;
+  const NamePlaces& names_;
   Program& program_;
   CompiledFunction& function_;
 
@@ -93,41 +158,28 @@ class FunctionCompiler {
   int32_t locals_count_ = 0;
   int32_t temps_ = 0;
   int32_t temps_max_ = 0;
-  std::vector<size_t> own_arguments_;  // this function's entries of the argument pool
-
-  CLexer lexer_{""};
-  Token token_;
-  const Anchors* anchors_ = nullptr;
-  size_t next_anchor_ = 0;
-  SourceSpan fallback_ = kStartOfSource;
+  std::vector<size_t> own_arguments_;            // this function's entries of the argument pool
+  SourceSpan statement_place_ = kStartOfSource;  // the top-level statement being compiled
   std::optional<Refusal> refusal_;
 };
 
+const syntax::FunctionNodes* FunctionCompiler::nodes() const {
+  const auto& functions = tree_.functions();
+  return static_cast<size_t>(index_) < functions.size() ? &functions[index_] : nullptr;
+}
+
 SourceSpan FunctionCompiler::function_place() const {
-  const auto& functions = positions_.functions;
-  return static_cast<size_t>(index_) < functions.size() ? functions[index_] : kStartOfSource;
+  const syntax::FunctionNodes* own = nodes();
+  return own != nullptr && own->head >= 0 ? tree_.node(own->head).span : kStartOfSource;
 }
 
 // Where the source declares or first uses a name in this function; with
 // `second`, the second place in source order, for a name declared twice.
 SourceSpan FunctionCompiler::declaration_place(const char* name, bool second) const {
-  if (static_cast<size_t>(index_) >= positions_.names.size()) return function_place();
-  const auto& names = positions_.names[index_];
-  auto found = names.find(name);
-  if (found == names.end() || found->second.empty()) return function_place();
-  std::vector<SourceSpan> places = found->second;
-  std::sort(places.begin(), places.end(),
-            [](const SourceSpan& a, const SourceSpan& b) { return a.offset < b.offset; });
+  auto found = names_.find(name);
+  if (found == names_.end() || found->second.empty()) return function_place();
+  const std::vector<SourceSpan>& places = found->second;
   return second && places.size() > 1 ? places[1] : places[0];
-}
-
-// The place of the next token of the text that the run may point at.
-SourceSpan FunctionCompiler::take(AnchorKind kind) {
-  if (anchors_ == nullptr || next_anchor_ >= anchors_->size()) return fallback_;
-  const Anchor& anchor = (*anchors_)[next_anchor_];
-  if (anchor.kind != kind) return fallback_;
-  ++next_anchor_;
-  return anchor.where;
 }
 
 bool FunctionCompiler::refuse(const SourceSpan& where, std::string message, std::string note) {
@@ -137,53 +189,51 @@ bool FunctionCompiler::refuse(const SourceSpan& where, std::string message, std:
 
 bool FunctionCompiler::check_name(const char* name, const SourceSpan& where) {
   if (c_name_kind(name) == CNameKind::keyword)
-    return refuse(where, quote(name) + " is a C keyword", "C will reject the program");
+    return refuse(where, quoted(name) + " is a C keyword", "C will reject the program");
   if (c_name_kind(name) == CNameKind::library_macro)
-    return refuse(where, quote(name) + " is a C macro", "C will reject the program");
+    return refuse(where, quoted(name) + " is a C macro", "C will reject the program");
   return true;
+}
+
+// A function named as the C headers or the generated main name something.
+bool FunctionCompiler::check_function_name(const SourceSpan& head) {
+  switch (c_name_kind(record_.name)) {
+    case CNameKind::wrapper_name:
+      return refuse(head, quoted(record_.name) + " is a name the generated main uses",
+                    "C will reject the program or call the wrong function");
+    case CNameKind::library_function:
+      return refuse(head, quoted(record_.name) + " is a C library function",
+                    "C will reject the definition or call the library's");
+    case CNameKind::library_name:
+      return refuse(head, quoted(record_.name) + " is a name the C library declares",
+                    "C will reject the definition");
+    default:
+      return true;
+  }
 }
 
 bool FunctionCompiler::declare(const char* name, bool parameter) {
   if (!check_name(name, declaration_place(name, false))) return false;
   if (locals_.count(name) != 0)
     return refuse(declaration_place(name, true),
-                  std::string(parameter ? "parameter " : "variable ") + quote(name) +
-                      " declared twice in " + quote(record_.name),
+                  std::string(parameter ? "parameter " : "variable ") + quoted(name) +
+                      " declared twice in " + quoted(record_.name),
                   "C will reject the second declaration");
   locals_.emplace(name, locals_count_++);
   function_.slot_names.emplace_back(name);
   return true;
 }
 
-void FunctionCompiler::start(std::string_view text, const Anchors* anchors,
-                             const SourceSpan& fallback) {
-  lexer_ = CLexer(text);
-  anchors_ = anchors;
-  next_anchor_ = 0;
-  fallback_ = fallback;
-  advance();
-}
-
-bool FunctionCompiler::accept(std::string_view punct) {
-  if (token_.kind != CToken::punct || token_.text != punct) return false;
-  advance();
-  return true;
-}
-
-bool FunctionCompiler::expect(std::string_view punct) {
-  return accept(punct) || syntax_error();
-}
-
-// What C meets where the text stops making sense. A comment that ends early
-// (an isolated expression whose text held a repair comment) leaves "*/".
-bool FunctionCompiler::syntax_error() {
-  if (token_.kind == CToken::punct && token_.text == "*" && lexer_.rest().starts_with("/"))
-    return refuse(
-        fallback_, "a comment in its C text ends early, and C will reject the '*/' after it",
-        "an isolated expression that holds a repair comment nests one comment in another");
-  const std::string what =
-      token_.kind == CToken::end ? "the end of the statement" : quoted(token_.text.substr(0, 20));
-  return refuse(fallback_, "C will reject the statement text at " + what, {});
+// The slot of a name the C function declares, checked as C reads it.
+std::optional<int32_t> FunctionCompiler::local(const Node& name) {
+  if (!check_name(name.text.c_str(), name.span)) return std::nullopt;
+  auto found = locals_.find(name.text);
+  if (found == locals_.end()) {
+    refuse(name.span, quoted(name.text) + " is not declared in " + quoted(record_.name),
+           "C will reject the undeclared name");
+    return std::nullopt;
+  }
+  return found->second;
 }
 
 int32_t FunctionCompiler::temp() {
@@ -197,7 +247,9 @@ void FunctionCompiler::emit(Op op, int32_t a, int32_t b, int32_t c, const Instru
   function_.places.push_back(place);
 }
 
-std::optional<Value> FunctionCompiler::number(int64_t value) {
+// The C text writes a number with "%d": -2147483648 is 2147483648 negated,
+// and C types that literal long, so the arithmetic around it is long's.
+std::optional<Value> FunctionCompiler::number(int32_t value) {
   auto found = constants_.find(value);
   int32_t slot;
   if (found != constants_.end()) {
@@ -207,85 +259,96 @@ std::optional<Value> FunctionCompiler::number(int64_t value) {
     constants_.emplace(value, slot);
     constant_values_.push_back(value);
   }
-  return Value{slot, value < INT32_MIN || value > INT32_MAX, kStartOfSource};
+  return Value{slot, value == INT32_MIN, kStartOfSource};
 }
 
-// C's precedence: '*' binds tighter than '+' and '-', all from the left.
-std::optional<Value> FunctionCompiler::expression() {
+bool is_operation(const SyntaxTree& tree, const Node& n) {
+  return n.rule != 0 && n.child_count == 3 && syntax::operator_of(tree.child(n, 1).symbol);
+}
+
+// The operands and operators of a chain of arithmetic that the C text
+// writes without parentheses, left to right.
+void flatten(const SyntaxTree& tree, const Node& n, std::vector<const Node*>& operands,
+             std::vector<const Node*>& operators) {
+  if (!is_operation(tree, n)) {
+    operands.push_back(&n);
+    return;
+  }
+  flatten(tree, tree.child(n, 0), operands, operators);
+  operators.push_back(&tree.child(n, 1));
+  flatten(tree, tree.child(n, 2), operands, operators);
+}
+
+// C's grouping: the parse puts + - * on one level, C binds * tighter, so
+// the chain is regrouped by C's precedence, each level from the left.
+std::optional<Value> FunctionCompiler::expression(const Node& expression) {
+  std::vector<const Node*> operands, operators;
+  flatten(tree_, expression, operands, operators);
+  size_t next = 0;
+  return chain(operands, operators, next, 0);
+}
+
+std::optional<Value> FunctionCompiler::chain(const std::vector<const Node*>& operands,
+                                             const std::vector<const Node*>& operators,
+                                             size_t& next, int lowest) {
   const int32_t mark = temps_;
-  std::optional<Value> left = term();
-  while (left && is_operator_token(token_) && token_.text != "*") {
-    const bool plus = token_.text == "+";
-    const SourceSpan at = take(AnchorKind::op);
-    advance();
-    std::optional<Value> right = term();
+  std::optional<Value> left = operand(*operands[next]);
+  while (left && next < operators.size()) {
+    const Node& at = *operators[next];
+    const Operator op = *syntax::operator_of(at.symbol);
+    const int level = c_precedence(op);
+    if (level < lowest) break;
+    ++next;
+    std::optional<Value> right = chain(operands, operators, next, level + 1);
     if (!right) return std::nullopt;
     const bool is_long = left->is_long || right->is_long;
     release_temps(mark);
     const int32_t result = temp();
-    const Op op = plus ? (is_long ? Op::add_long : Op::add) : (is_long ? Op::sub_long : Op::sub);
-    emit(op, result, left->slot, right->slot, {at, {left->read, right->read}});
+    emit(operation(op, is_long), result, left->slot, right->slot,
+         {at.span, {left->read, right->read}});
     left = Value{result, is_long, kStartOfSource};
   }
   return left;
 }
 
-std::optional<Value> FunctionCompiler::term() {
-  const int32_t mark = temps_;
-  std::optional<Value> left = primary();
-  while (left && token_.kind == CToken::punct && token_.text == "*") {
-    const SourceSpan at = take(AnchorKind::op);
-    advance();
-    std::optional<Value> right = primary();
-    if (!right) return std::nullopt;
-    const bool is_long = left->is_long || right->is_long;
-    release_temps(mark);
-    const int32_t result = temp();
-    emit(is_long ? Op::mul_long : Op::mul, result, left->slot, right->slot,
-         {at, {left->read, right->read}});
-    left = Value{result, is_long, kStartOfSource};
+std::optional<Value> FunctionCompiler::operand(const Node& n) {
+  switch (grammar::kRules[n.rule - 1].action) {
+    case Action::parenthesize:
+      return expression(child(n, 1));
+    case Action::identifier: {
+      const Node& name = child(n, 0);
+      const std::optional<int32_t> slot = local(name);
+      if (!slot) return std::nullopt;
+      return Value{*slot, false, name.span};
+    }
+    case Action::number:
+      return number(child(n, 0).number);
+    case Action::copy_text:  // expr -> call
+      return call(child(n, 0));
+    default:
+      break;
   }
-  return left;
+  refuse(statement_place_, "C will reject the statement text at the end of the statement", {});
+  return std::nullopt;
 }
 
-std::optional<Value> FunctionCompiler::primary() {
-  const Token token = token_;
-  if (token.kind == CToken::number) {
-    advance();
-    return number(token.value);
-  }
-  if (accept("(")) {
-    std::optional<Value> inner = expression();
-    if (!inner || !expect(")")) return std::nullopt;
-    return inner;
-  }
-  if (token.kind != CToken::name) {
-    syntax_error();
-    return std::nullopt;
-  }
-  advance();
-  if (token_.kind == CToken::punct && token_.text == "(") return call(token);
-  const SourceSpan at = take(AnchorKind::read);
-  const std::string name(token.text);
-  if (!check_name(name.c_str(), at)) return std::nullopt;
-  auto local = locals_.find(name);
-  if (local == locals_.end()) {
-    refuse(at, quote(name) + " is not declared in " + quote(record_.name),
-           "C will reject the undeclared name");
-    return std::nullopt;
-  }
-  return Value{local->second, false, at};
+std::optional<Value> FunctionCompiler::argument(const Node& item) {
+  const Node& first = child(item, 0);
+  if (first.symbol == grammar::num) return number(first.number);
+  const std::optional<int32_t> slot = local(first);
+  if (!slot) return std::nullopt;
+  return Value{*slot, false, first.span};
 }
 
 // A call names a function defined before this one, or this one, and passes
 // exactly as many arguments as it has parameters; a parameter or variable of
-// the same name hides the function.
-std::optional<Value> FunctionCompiler::call(const Token& name_token) {
-  const SourceSpan at = take(AnchorKind::call);
-  const std::string name(name_token.text);
-  advance();  // '('
+// the same name hides the function. A call the translation made 0 is 0.
+std::optional<Value> FunctionCompiler::call(const Node& n) {
+  if (n.repair == Repair::call_made_zero) return number(0);
+  const SourceSpan at = n.span;
+  const std::string& name = child(n, 0).text;
   if (locals_.count(name) != 0) {
-    refuse(at, quote(name) + " is a parameter or variable of " + quote(record_.name),
+    refuse(at, quoted(name) + " is a parameter or variable of " + quoted(record_.name),
            "C will reject the call: it hides the function");
     return std::nullopt;
   }
@@ -293,29 +356,28 @@ std::optional<Value> FunctionCompiler::call(const Token& name_token) {
   for (int i = 0; i <= index_; ++i)
     if (name == table_.records[i].name) callee = i;
   if (callee < 0) {
-    refuse(at, quote(name) + " is not a function defined before " + quote(record_.name),
+    refuse(at, quoted(name) + " is not a function defined before " + quoted(record_.name),
            "C will reject the call");
     return std::nullopt;
   }
   const int32_t mark = temps_;
   std::vector<int32_t> slots;
   std::vector<SourceSpan> places;
-  if (!accept(")")) {
-    do {
-      std::optional<Value> argument = expression();
-      if (!argument) return std::nullopt;
-      slots.push_back(argument->slot);
-      places.push_back(argument->read);
-    } while (accept(","));
-    if (!expect(")")) return std::nullopt;
+  const Node& part = child(n, 2);
+  for (const Node* item = part.child_count > 0 ? &child(part, 0) : nullptr; item != nullptr;
+       item = item->child_count == 3 ? &child(*item, 2) : nullptr) {
+    std::optional<Value> value = argument(*item);
+    if (!value) return std::nullopt;
+    slots.push_back(value->slot);
+    places.push_back(value->read);
   }
-  if (static_cast<int32_t>(slots.size()) != table_.records[callee].param_count)
-    return refuse(at,
-                  "call of " + quote(name) + " with " + std::to_string(slots.size()) +
-                      " arguments, but it takes " +
-                      std::to_string(table_.records[callee].param_count),
-                  "C will reject the call"),
-           std::nullopt;
+  if (static_cast<int32_t>(slots.size()) != table_.records[callee].param_count) {
+    refuse(at,
+           "call of " + quoted(name) + " with " + std::to_string(slots.size()) +
+               " arguments, but it takes " + std::to_string(table_.records[callee].param_count),
+           "C will reject the call");
+    return std::nullopt;
+  }
   const auto first = static_cast<int32_t>(program_.arguments.size());
   for (size_t k = 0; k < slots.size(); ++k) {
     own_arguments_.push_back(program_.arguments.size());
@@ -328,68 +390,70 @@ std::optional<Value> FunctionCompiler::call(const Token& name_token) {
   return Value{result, false, kStartOfSource};
 }
 
-bool FunctionCompiler::assignment() {
-  const Token target = token_;
-  const SourceSpan at = take(AnchorKind::write);
-  const std::string name(target.text);
-  if (!check_name(name.c_str(), at)) return false;
-  advance();
-  if (!expect("=")) return false;
-  auto local = locals_.find(name);
-  if (local == locals_.end())
-    return refuse(at, quote(name) + " is not declared in " + quote(record_.name),
-                  "C will reject the undeclared name");
+bool FunctionCompiler::assignment(const Node& target, const Node& value_node) {
+  const std::optional<int32_t> slot = local(target);
+  if (!slot) return false;
   const size_t before = function_.code.size();
-  std::optional<Value> value = expression();
+  std::optional<Value> value = expression(value_node);
   if (!value) return false;
   // The last instruction computed the value into a temporary: it may as well
   // write the variable itself.
   Instruction* last = function_.code.size() > before ? &function_.code.back() : nullptr;
   if (!value->is_long && value->slot >= kTempBase && last != nullptr && last->a == value->slot) {
-    last->a = local->second;
+    last->a = *slot;
   } else {
-    emit(value->is_long ? Op::truncate : Op::move, local->second, value->slot, 0,
-         {at, {value->read, {}}});
+    emit(value->is_long ? Op::truncate : Op::move, *slot, value->slot, 0,
+         {target.span, {value->read, {}}});
   }
   release_temps(0);
   return true;
 }
 
-Op jump_when(std::string_view relation) {
-  if (relation == "<") return Op::jump_lt;
-  if (relation == "<=") return Op::jump_le;
-  if (relation == ">") return Op::jump_gt;
-  if (relation == ">=") return Op::jump_ge;
-  if (relation == "==") return Op::jump_eq;
-  return Op::jump_ne;
-}
-
-bool is_relation(const Token& token) {
-  static constexpr std::string_view kRelations[] = {"<", "<=", ">", ">=", "==", "!="};
-  if (token.kind != CToken::punct) return false;
-  for (std::string_view relation : kRelations)
-    if (token.text == relation) return true;
-  return false;
+// An isolated expression is a comment and runs nothing, unless it holds a
+// repair comment: C's comment then ends at that comment's "*/", and C reads
+// what follows as a statement, which it rejects at its first token, or at
+// the second after a name (which it takes for an assignment's target).
+bool FunctionCompiler::commented_out(const Node& statement) {
+  std::vector<Piece> pieces;
+  statement_pieces(tree_, statement, pieces);
+  std::vector<const Piece*> read;
+  for (const Piece& piece : pieces)
+    if (!piece.hidden && piece.kind != PieceKind::comment && piece.kind != PieceKind::newline)
+      read.push_back(&piece);
+  if (read.empty()) return true;
+  size_t bad = 0;
+  if (read[0]->kind == PieceKind::name) {
+    if (!check_name(std::string(read[0]->text).c_str(), statement_place_)) return false;
+    bad = 1;
+  }
+  const Piece& at = *read[bad];
+  if (at.kind == PieceKind::punct && at.text == "*" && bad + 1 < read.size() &&
+      read[bad + 1]->text == "/")
+    return refuse(
+        statement_place_, "a comment in its C text ends early, and C will reject the '*/' after it",
+        "an isolated expression that holds a repair comment nests one comment in another");
+  const std::string text =
+      at.kind == PieceKind::number ? std::to_string(at.value) : std::string(at.text);
+  return refuse(statement_place_,
+                "C will reject the statement text at " + quoted(text.substr(0, 20)), {});
 }
 
 // while (L rel R) { body }: the test stands after the body, so that a pass
 // through the loop costs the body and one conditional jump.
-bool FunctionCompiler::while_statement() {
-  advance();  // while
-  if (!expect("(")) return false;
+bool FunctionCompiler::while_statement(const Node& loop) {
   const auto entry = static_cast<int32_t>(function_.code.size());
-  emit(Op::jump, 0, 0, 0, {fallback_, {}});
-  // The condition's text comes first, its code last: compile it into a
-  // side buffer and move it after the body.
+  emit(Op::jump, 0, 0, 0, {statement_place_, {}});
+  // The condition comes first in the text, its code last: compile it, then
+  // move it after the body.
   const size_t condition_start = function_.code.size();
-  std::optional<Value> left = expression();
+  std::optional<Value> left = expression(child(loop, 2));
   if (!left) return false;
-  if (!is_relation(token_)) return syntax_error();
-  const Op op = jump_when(token_.text);
-  advance();
-  std::optional<Value> right = expression();
-  if (!right || !expect(")")) return false;
-  emit(op, 0, left->slot, right->slot, {fallback_, {left->read, right->read}});
+  const Node& relop = child(loop, 3);
+  const std::optional<Relation> relation = syntax::relation_of(child(relop, 0).symbol);
+  std::optional<Value> right = expression(child(loop, 4));
+  if (!right) return false;
+  emit(jump_when(*relation), 0, left->slot, right->slot,
+       {statement_place_, {left->read, right->read}});
   release_temps(0);
   std::vector<Instruction> condition(function_.code.begin() + condition_start,
                                      function_.code.end());
@@ -398,7 +462,9 @@ bool FunctionCompiler::while_statement() {
   function_.code.resize(condition_start);
   function_.places.resize(condition_start);
   const auto body = static_cast<int32_t>(function_.code.size());
-  if (!statement_list_in_braces()) return false;
+  for (const Node* item = &child(loop, 8); item != nullptr;
+       item = item->child_count == 3 ? &child(*item, 2) : nullptr)
+    if (!statement(child(*item, 0))) return false;
   function_.code[entry].a = static_cast<int32_t>(function_.code.size());
   condition.back().a = body;
   function_.code.insert(function_.code.end(), condition.begin(), condition.end());
@@ -406,22 +472,18 @@ bool FunctionCompiler::while_statement() {
   return true;
 }
 
-bool FunctionCompiler::statement_list_in_braces() {
-  if (!expect("{")) return false;
-  while (!accept("}")) {
-    if (token_.kind == CToken::end) return syntax_error();
-    if (!statement() || !expect(";")) return false;
+// A stmt node: a simple statement as its repair made it, or a loop.
+bool FunctionCompiler::statement(const Node& stmt) {
+  const Node& inner = child(stmt, 0);
+  if (inner.symbol == grammar::while_stmt) return while_statement(inner);
+  switch (inner.repair) {
+    case Repair::commented_out:
+      return commented_out(inner);
+    case Repair::doubled_assignment:
+      return assignment(child(inner, 0), child(inner, 3));
+    default:
+      return assignment(child(inner, 0), child(inner, 2));
   }
-  return true;
-}
-
-// One statement, which may be empty (a statement that is only comments).
-bool FunctionCompiler::statement() {
-  if (token_.kind == CToken::name && token_.text == "while") return while_statement();
-  if (token_.kind == CToken::name) return assignment();
-  if (token_.kind == CToken::end || (token_.kind == CToken::punct && token_.text == ";"))
-    return true;
-  return syntax_error();
 }
 
 void FunctionCompiler::finish_frame() {
@@ -453,60 +515,38 @@ std::optional<Refusal> FunctionCompiler::compile() {
   function_.name = record_.name;
   function_.param_count = record_.param_count;
   const SourceSpan head = function_place();
-  if (!check_name(record_.name, head)) return refusal_;
-  switch (c_name_kind(record_.name)) {
-    case CNameKind::wrapper_name:
-      refuse(head, quote(record_.name) + " is a name the generated main uses",
-             "C will reject the program or call the wrong function");
-      return refusal_;
-    case CNameKind::library_function:
-      refuse(head, quote(record_.name) + " is a C library function",
-             "C will reject the definition or call the library's");
-      return refusal_;
-    case CNameKind::library_name:
-      refuse(head, quote(record_.name) + " is a name the C library declares",
-             "C will reject the definition");
-      return refusal_;
-    default:
-      break;
-  }
+  if (!check_name(record_.name, head) || !check_function_name(head)) return refusal_;
   for (int32_t k = record_.param_count - 1; k >= 0; --k)
     if (!declare(record_.params[k], true)) return refusal_;
   for (int32_t k = record_.var_count - 1; k >= 0; --k)
     if (!declare(record_.vars[k], false)) return refusal_;
-  const auto& statements = static_cast<size_t>(index_) < positions_.statements.size()
-                               ? positions_.statements[index_]
-                               : std::vector<Anchors>{};
-  const auto& spans = static_cast<size_t>(index_) < positions_.statement_spans.size()
-                          ? positions_.statement_spans[index_]
-                          : std::vector<SourceSpan>{};
+  const syntax::FunctionNodes* own = nodes();
   for (int32_t k = record_.stmt_count - 1; k >= 0; --k) {
-    const auto at = static_cast<size_t>(k);
-    start(record_.stmts[k], at < statements.size() ? &statements[at] : nullptr,
-          at < spans.size() ? spans[at] : head);
-    if (!statement()) return refusal_;
-    if (token_.kind != CToken::end) return syntax_error(), refusal_;
+    if (own == nullptr || static_cast<size_t>(k) >= own->statements.size()) continue;
+    const Node& stmt = tree_.node(own->statements[static_cast<size_t>(k)]);
+    statement_place_ = stmt.span;
+    if (!statement(stmt)) return refusal_;
   }
   // return OUTPUT;
-  const SourceSpan output =
-      static_cast<size_t>(index_) < positions_.outputs.size() ? positions_.outputs[index_] : head;
-  start(record_.output_text, nullptr, output);
-  if (token_.kind == CToken::end)
-    return refuse(output, "function " + quote(record_.name) + " returns nothing",
+  if (own == nullptr || own->output < 0)
+    return refuse(kStartOfSource, "function " + quoted(record_.name) + " returns nothing",
                   "C will reject the empty return"),
            refusal_;
-  const bool is_name = token_.kind == CToken::name;
-  Anchors output_anchor{{AnchorKind::read, output}};
-  if (is_name) anchors_ = &output_anchor;
-  std::optional<Value> value = expression();
-  if (!value) return refusal_;
-  if (token_.kind != CToken::end) return syntax_error(), refusal_;
+  const Node& output = tree_.node(own->output);
+  std::optional<Value> value;
+  if (output.kind == syntax::NameKind::none) {
+    value = number(0);  // the output names nothing: 0
+  } else if (const std::optional<int32_t> slot = local(output)) {
+    value = Value{*slot, false, output.span};
+  } else {
+    return refusal_;
+  }
   if (value->is_long) {
     const int32_t result = temp();
-    emit(Op::truncate, result, value->slot, 0, {output, {value->read, {}}});
+    emit(Op::truncate, result, value->slot, 0, {output.span, {value->read, {}}});
     value = Value{result, false, kStartOfSource};
   }
-  emit(Op::ret, value->slot, 0, 0, {output, {value->read, {}}});
+  emit(Op::ret, value->slot, 0, 0, {output.span, {value->read, {}}});
   finish_frame();
   return std::nullopt;
 }
@@ -514,14 +554,15 @@ std::optional<Refusal> FunctionCompiler::compile() {
 }  // namespace
 
 Compiled compile_program(const FunctionTable& table, const char* main_name, MainForm form,
-                         const SourcePositions& positions) {
+                         const SyntaxTree& tree) {
   Compiled result;
   Program program;
   program.form = form;
   program.functions.resize(static_cast<size_t>(table.function_count));
+  const std::vector<NamePlaces> names = name_places(tree, table.function_count);
   for (int i = 0; i < table.function_count; ++i) {
     if (std::string_view(table.records[i].name) == main_name) program.main = i;
-    FunctionCompiler compiler(table, i, positions, program);
+    FunctionCompiler compiler(table, i, tree, names[static_cast<size_t>(i)], program);
     if (std::optional<Refusal> refusal = compiler.compile()) {
       result.refusal = std::move(refusal);
       return result;
@@ -529,23 +570,6 @@ Compiled compile_program(const FunctionTable& table, const char* main_name, Main
   }
   result.program = std::move(program);
   return result;
-}
-
-std::vector<int32_t> statement_text_lines(const char* text, const Anchors& anchors) {
-  std::vector<int32_t> lines;
-  CLexer lexer(text);
-  size_t next = 0;
-  for (Token token = lexer.next(); token.kind != CToken::end && token.kind != CToken::bad;
-       token = lexer.next()) {
-    if (static_cast<size_t>(token.line) >= lines.size())
-      lines.resize(static_cast<size_t>(token.line) + 1, 0);
-    const bool anchored =
-        (token.kind == CToken::name && token.text != "while") || is_operator_token(token);
-    if (!anchored || next >= anchors.size()) continue;
-    const int32_t line = anchors[next++].where.line;
-    if (lines[token.line] == 0) lines[token.line] = line;
-  }
-  return lines;
 }
 
 }  // namespace vostrel_run

@@ -1,8 +1,8 @@
-// The compact form of a translated program: the C text that the function
-// table holds (exactly what the writer prints) compiled once into code for a
-// small register machine. Every name is resolved to a slot of its
-// function's frame and every call to a function index, so nothing is looked
-// up by name while the program runs.
+// The compact form of a translated program: what the C program that the
+// writer prints will run, compiled once from the syntax tree and the
+// function table into code for a small register machine. Every name is
+// resolved to a slot of its function's frame and every call to a function
+// index, so nothing is looked up by name while the program runs.
 //
 // A frame is the function's parameters in source order, then its variables,
 // its constants and its temporaries; each slot holds an int64_t. Variables
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "diagnostics/position.h"
-#include "library/run/positions.h"
+#include "parser/syntax_tree.h"
 
 struct FunctionTable;
 
@@ -88,13 +88,9 @@ struct Compiled {
   std::optional<Refusal> refusal;
 };
 
-// Compiles the records in use of `table` and the wrapper for `main_name`.
-// `positions` gives the places; missing ones are the start of the source.
+// Compiles the records in use of `table` and the wrapper for `main_name`,
+// reading each record's statements and places from `tree`.
 Compiled compile_program(const FunctionTable& table, const char* main_name, MainForm form,
-                         const SourcePositions& positions);
-
-// The source line of each line of a statement's C text, 0 where no token of
-// it has a place: for the #line directives.
-std::vector<int32_t> statement_text_lines(const char* text, const Anchors& anchors);
+                         const syntax::SyntaxTree& tree);
 
 }  // namespace vostrel_run

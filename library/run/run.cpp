@@ -8,19 +8,19 @@
 namespace vostrel_run {
 
 RunResult run_translation(const FunctionTable& table, const char* main_name, MainForm form,
-                          const SourcePositions& positions,
+                          const syntax::SyntaxTree& tree,
                           const std::vector<std::string>& arguments) {
   RunResult result;
-  if (positions.parse_result != kParseAccepted) {
+  if (tree.result() != kParseAccepted) {
     result.status = kExitNotRun;
     result.problem = RunProblem{false,
-                                positions.last_token,
+                                tree.last_token(),
                                 "program not run: the parse stopped here, so the C program is "
                                 "incomplete",
                                 {}};
     return result;
   }
-  Compiled compiled = compile_program(table, main_name, form, positions);
+  Compiled compiled = compile_program(table, main_name, form, tree);
   if (compiled.refusal) {
     result.status = kExitNotRun;
     result.problem =
@@ -39,13 +39,13 @@ RunResult run_translation(const FunctionTable& table, const char* main_name, Mai
   return result;
 }
 
-std::string located_text(const RunProblem& problem, const SourcePositions& positions,
+std::string located_text(const RunProblem& problem, const SourceLines& lines,
                          const vostrel::LocatedStyle& style) {
   using vostrel::Severity;
   std::string text;
   vostrel::append_located(
       text, style, problem.at_run_time ? Severity::runtime_error : Severity::error, problem.where,
-      problem.message, problem.note, positions.line_of(problem.where));
+      problem.message, problem.note, lines.line_of(problem.where));
   return text;
 }
 

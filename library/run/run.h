@@ -1,6 +1,6 @@
 // Running a translation: the entry point that the command line's --run and
 // the library's callers use. Given what a translation left (its function
-// table, the header's main name and the places the recorder kept), it
+// table, the header's main name and its syntax tree), it
 // compiles the C program and runs it as the C program's build would run
 // with `arguments`: what it prints, its exit status. A translation whose C
 // a compiler would reject, or whose parse stopped early, is not run.
@@ -38,13 +38,13 @@ struct RunResult {
 };
 
 RunResult run_translation(const FunctionTable& table, const char* main_name, MainForm form,
-                          const SourcePositions& positions,
+                          const syntax::SyntaxTree& tree,
                           const std::vector<std::string>& arguments);
 
 // The problem as the located reports print it: "FILE:LINE:COLUMN: runtime
 // error: ..." or "...: error: program not run: ...", the source line with
-// its caret, and the note. `style` gives the file name and the colours.
-std::string located_text(const RunProblem& problem, const SourcePositions& positions,
+// its caret (from `lines`), and the note. `style` gives the file name and the colours.
+std::string located_text(const RunProblem& problem, const SourceLines& lines,
                          const vostrel::LocatedStyle& style);
 
 }  // namespace vostrel_run
