@@ -170,6 +170,9 @@ struct Diagnostic {
   // located report words it ("';' or '+'"); empty when the alternatives are
   // too many to be worth a list.
   std::string expected = {};
+  // For a syntax error whose missing token belongs after the token before
+  // the one it stopped at ("expected ';' after 'b'"), that token as spelt.
+  std::string after = {};
 };
 
 }  // namespace vostrel

@@ -30,6 +30,8 @@ std::string located_message(const Diagnostic& d) {
   const std::string token = at_end ? "end of input" : quoted(d.name);
   switch (d.kind) {
     case DiagnosticKind::syntax_error:
+      if (!d.expected.empty() && !d.after.empty())
+        return d.message + ": expected " + d.expected + " after " + quoted(d.after);
       if (!d.expected.empty())
         return d.message + ": expected " + d.expected + (at_end ? " at " : " before ") + token;
       return d.message + ": unexpected " + token;

@@ -1,12 +1,15 @@
 #include "parser/syntax_report.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/report.h"
 #include "parser/expected_tokens.h"
 #include "parser/grammar.h"
+#include "scanner/token_rules.h"
 #include "scanner/scanner.h"
 #include "translate/suggestions.h"
 #include "translate/translation.h"
@@ -20,7 +23,8 @@ using vostrel::Severity;
 
 using expected_tokens::terminal_text;
 
-// More alternatives than this make a list nobody reads.
+// More alternatives than this make a list nobody reads; the operators count
+// as one.
 constexpr size_t kMostAlternatives = 4;
 
 // A byte that cannot be shown as it is is named by its value.
@@ -43,11 +47,30 @@ std::vector<int> alternatives(const SyntaxError& error) {
   return all;
 }
 
-std::string expected_text(const std::vector<int>& expected) {
+// The alternatives as a message names them: the operators of expressions
+// are one alternative, "an operator", and the comparisons one, "a
+// comparison", at the place of the first of each, so the list does not grow
+// with the operators the language has.
+std::vector<std::string> alternative_texts(const std::vector<int>& expected) {
+  std::vector<std::string> texts;
+  bool operators = false;
+  bool comparisons = false;
+  for (int t : expected) {
+    const TokenGroup group = expected_tokens::group_of(t);
+    if (group == TokenGroup::arithmetic && std::exchange(operators, true)) continue;
+    if (group == TokenGroup::comparison && std::exchange(comparisons, true)) continue;
+    texts.push_back(group == TokenGroup::arithmetic   ? "an operator"
+                    : group == TokenGroup::comparison ? "a comparison"
+                                                      : terminal_text(t));
+  }
+  return texts;
+}
+
+std::string expected_text(const std::vector<std::string>& texts) {
   std::string text;
-  for (size_t k = 0; k < expected.size(); ++k) {
+  for (size_t k = 0; k < texts.size(); ++k) {
     if (k > 0) text += " or ";
-    text += terminal_text(expected[k]);
+    text += texts[k];
   }
   return text;
 }
@@ -61,15 +84,15 @@ std::string spelling(int terminal) {
 }
 
 bool is_keyword(int terminal) {
-  return terminal >= grammar::kw_begin && terminal <= grammar::kw_var;
+  return expected_tokens::group_of(terminal) == TokenGroup::keyword;
 }
 
 // The keyword that `name` resembles and that the parser would have taken
 // from `states`; empty when there is none.
 std::string keyword_meant(std::string_view name, std::span<const int16_t> states) {
   std::vector<std::string> fitting;
-  for (int t = grammar::kw_begin; t <= grammar::kw_var; ++t)
-    if (suggestions::close_enough(name, spelling(t)) && expected_tokens::accepts(states, t))
+  for (int t = 0; t < grammar::kTerminalCount; ++t)
+    if (is_keyword(t) && suggestions::close_enough(name, spelling(t)) && expected_tokens::accepts(states, t))
       fitting.push_back(spelling(t));
   return suggestions::closest(name, fitting);
 }
@@ -124,6 +147,47 @@ void add_name_notes(const SyntaxError& error, const std::string& token_keyword, 
   if (find_misspelt_name(error, misspelt)) did_you_mean(d, misspelt.where, misspelt.keyword);
 }
 
+// The token that ends where `before` ends, as the source spells it: a name,
+// a keyword or a number, else the one character there; empty when its line
+// is no longer at hand.
+std::string token_ending(Translation& t, const SourceSpan& before) {
+  if (before.end_column <= 1) return {};
+  const SourceSpan last{before.end_offset - 1, before.end_offset, before.end_line,
+                        before.end_column - 1, before.end_line,    before.end_column};
+  std::string line;
+  const auto stop = static_cast<size_t>(before.end_column - 1);
+  if (!t.scanner.quote_line(last, line) || line.size() < stop) return {};
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  size_t start = stop;
+  while (start > 0 && word(line[start - 1])) --start;
+  if (start == stop) --start;
+  return line.substr(start, stop - start);
+}
+
+// Whether a ';' is what the statement lacks: the parser could have taken one
+// where it read the token, and the token stands on a later line than the
+// token before, or would have been taken after the ';' (it starts the next
+// statement). A list that could go on with ',' is left to the full list.
+bool semicolon_missing(const SyntaxError& error) {
+  if (error.spans.size() < 2) return false;
+  if (!expected_tokens::accepts(error.read_states, grammar::semicolon)) return false;
+  if (error.where.line > error.spans.back().end_line) return true;
+  if (expected_tokens::accepts(error.read_states, grammar::comma)) return false;
+  std::vector<int16_t> after(error.read_states.begin(), error.read_states.end());
+  return expected_tokens::advance(after, grammar::semicolon) &&
+         expected_tokens::accepts(after, error.terminal);
+}
+
+// The one token that is missing, at the end of the token before, with the
+// fix-it that inserts it; "before" the token read when the token before
+// cannot be quoted.
+void expect_after(Translation& t, const SyntaxError& error, Diagnostic& d, int missing) {
+  d.expected = terminal_text(missing);
+  d.span = end_of(error.spans.back());
+  d.after = token_ending(t, error.spans.back());
+  d.fixes.push_back({d.span, spelling(missing)});
+}
+
 }  // namespace
 
 void report_syntax_error(Translation& t, const SyntaxError& error) {
@@ -139,8 +203,11 @@ void report_syntax_error(Translation& t, const SyntaxError& error) {
                error.where,
                {},
                {}};
-  if (!expected.empty() && expected.size() <= kMostAlternatives) {
-    d.expected = expected_text(expected);
+  const std::vector<std::string> texts = alternative_texts(expected);
+  if (token_keyword.empty() && semicolon_missing(error)) {
+    expect_after(t, error, d, grammar::semicolon);
+  } else if (!texts.empty() && texts.size() <= kMostAlternatives) {
+    d.expected = expected_text(texts);
     // What is missing belongs right after the token before, as a ';' does;
     // a misspelling of it is where it stands.
     if (expected_tokens::closes_construct(expected.front()) && error.spans.size() > 1 &&
