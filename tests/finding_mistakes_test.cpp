@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
      "  x = twice(a);\n"
      "      ^~~~~\n"
      "input.src:5:7: note: call replaced by 0\n"
-     "input.src:5:7: note: 'twice' is defined at 8:10, after this call; a function can call only functions defined before it (and itself)\n"
+     "input.src:5:7: note: 'twice' is defined at 8:10, after this call; a function can call only functions defined before it (and itself) [V0501]\n"
      "  x = twice(a);\n"
      "      ^~~~~\n"},
     Mistake{"WrongNumberOfArguments", "main function = f;\n" + kTwice + program("  x = twice(a, 2, 3);\n").substr(19),

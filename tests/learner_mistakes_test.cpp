@@ -69,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
     Mistake{"UnclosedParenthesis", program("  x = (a + 1;\n"),
      "parse error: expected ')' or an operator before ';'", 5, 13},
     Mistake{"LoopWithoutDo", program("  x = 0;\n  while (x < a) begin x = x + 1; end;\n"),
-     "parse error: expected 'do' after ')'", 6, 15, " do"},
+     "parse error: expected 'do' after ')'", 6, 16, " do"},
     Mistake{"LoopWithoutBegin", program("  x = 0;\n  while (x < a) do x = x + 1; end;\n"),
-     "parse error: expected 'begin' after 'do'", 6, 18, " begin"},
+     "parse error: expected 'begin' after 'do'", 6, 19, " begin"},
     Mistake{"If", program("  if ( a > 1 ) do begin x = 1; end;\n"),
      "parse error: the language has no 'if' or 'else'; write a 'while' loop whose condition a "
      "flag variable ends, setting the flag to stop it after one pass", 5, 3},

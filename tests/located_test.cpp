@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
      "begin var x; x = a;\\x1b]0;pwned\\x07\\x1b[2J output x; end\n"
      "                   ^~~~\n", 1},
     LocatedCase{"NulByte", kHeader + function(std::string("  x = a\0;\n", 10)),
-     "input.src:5:8: error: parse error: unexpected '\\x00' [V0101]\n"
+     "input.src:5:8: error: parse error: expected ';' or an operator or '(' before '\\x00' [V0101]\n"
      "  x = a\\x00;\n"
      "       ^~~~\n", 1},
     LocatedCase{"CarriageReturn", kHeader + function("\tx = a;\r\r\n"),
@@ -324,7 +324,7 @@ TEST(Located, ColoursAsGccDoes) {
                   with({"--locations=always", "--color=always", "input.src"}, kNoUninitialized));
   EXPECT_EQ(got.err,
             "\033[01minput.src:5:11:\033[0m \033[01;35mwarning:\033[0m Undeclared ID used in "
-            "expression: 'y'\n"
+            "expression: 'y' [V0302]\n"
             "  x = a + y;\n"
             "          \033[01;32m^\033[0m\n"
             "\033[01minput.src:5:11:\033[0m \033[01;36mnote:\033[0m 'y' declared as a variable "
