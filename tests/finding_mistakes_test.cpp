@@ -184,7 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
     Mistake{"WarningTurnedOffAndOnAgain", program("  x = total;\n"),
      "input.src:5:7: warning: 'total' is used uninitialized [-Wuninitialized] [V0409]\n"
      "  x = total;\n"
-     "      ^~~~~\n", 0, {"-W", "no-uninitialized", "-Wuninitialized"}}),
+     "      ^~~~~\n", 0, {"-W", "no-uninitialized", "-Wuninitialized"}},
+    // As a C compiler's users type it: every warning on again.
+    Mistake{"EveryWarningOnAgain", program("  x = total;\n"),
+     "input.src:5:7: warning: 'total' is used uninitialized [-Wuninitialized] [V0409]\n"
+     "  x = total;\n"
+     "      ^~~~~\n", 0, {"-W", "no-uninitialized", "-Wall"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -374,8 +374,9 @@ class AgreesWithTheTranslator(Protocol):
 
     @staticmethod
     def comparable(message):
-        # The mark of a named warning is the text form's own.
-        return re.sub(r" \[(-W[^\]]*|--strict)\]$", "", message)
+        # The code that closes the line, and the mark of a named warning
+        # before it, are the text form's own: the code is the server's "code".
+        return re.sub(r" \[(-W[^\]]*|--strict)\]$", "", re.sub(r" \[V\d{4}\]$", "", message))
 
     def test_every_golden_input(self):
         if VOSTREL is None:
