@@ -77,46 +77,85 @@ enum class DiagnosticKind : uint8_t {
 
 struct DiagnosticKindRow {
   DiagnosticKind kind;
-  std::string_view id;  // stable, for tools: rule ids, filters
+  std::string_view id;  // stable, for tools: filters, -W names
+  // Stable, for people and tools: "V" and four digits, shown after the
+  // located message ("[V0101]"), the SARIF rule id, the JSON and language
+  // server code, what --explain takes. The first two digits are the family
+  // (01 the parse stopped, 02 the translation stopped, 03 a repair, 04 a
+  // located-only warning, 05 a note), the last two count within it; a code
+  // once given is never given to another kind.
+  std::string_view code;
   Severity severity;
   // Written as a C comment on standard output too; the others are reported
   // only where a reader of located reports listens.
   bool commented;
   // Ends the translation: nothing is written after it.
   bool fatal;
+  // One sentence: what it means and what is done about it (the SARIF rule's
+  // short description).
+  std::string_view description;
 };
 
 // clang-format off
 inline constexpr DiagnosticKindRow kDiagnosticKinds[] = {
-    {DiagnosticKind::syntax_error, "syntax-error", Severity::error, true, false},
-    {DiagnosticKind::stack_overflow, "stack-overflow", Severity::error, true, false},
-    {DiagnosticKind::translation_limit, "translation-limit", Severity::error, false, true},
-    {DiagnosticKind::scanner_failure, "scanner-failure", Severity::error, false, true},
-    {DiagnosticKind::out_of_memory, "out-of-memory", Severity::error, false, true},
-    {DiagnosticKind::undeclared_in_assignment, "undeclared-in-assignment", Severity::warning, true, false},
-    {DiagnosticKind::undeclared_in_expression, "undeclared-in-expression", Severity::warning, true, false},
-    {DiagnosticKind::undeclared_in_call, "undeclared-in-call", Severity::warning, true, false},
-    {DiagnosticKind::undeclared_function, "undeclared-function", Severity::warning, true, false},
-    {DiagnosticKind::function_redeclared, "function-redeclared", Severity::warning, true, false},
-    {DiagnosticKind::output_not_declared, "output-not-declared", Severity::warning, true, false},
-    {DiagnosticKind::variable_is_parameter, "variable-is-parameter", Severity::warning, true, false},
-    {DiagnosticKind::too_many_parameters, "too-many-parameters", Severity::warning, true, false},
-    {DiagnosticKind::too_many_variables, "too-many-variables", Severity::warning, true, false},
-    {DiagnosticKind::too_many_statements, "too-many-statements", Severity::warning, true, false},
-    {DiagnosticKind::isolated_expression, "isolated-expression", Severity::warning, true, false},
-    {DiagnosticKind::invalid_assignment, "invalid-assignment", Severity::warning, true, false},
-    {DiagnosticKind::c_keyword, "c-keyword", Severity::warning, false, false},
-    {DiagnosticKind::c_wrapper_name, "c-wrapper-name", Severity::warning, false, false},
-    {DiagnosticKind::c_library_function, "c-library-function", Severity::warning, false, false},
-    {DiagnosticKind::parameter_declared_twice, "parameter-declared-twice", Severity::warning, false, false},
-    {DiagnosticKind::variable_declared_twice, "variable-declared-twice", Severity::warning, false, false},
-    {DiagnosticKind::comment_in_isolated_expression, "comment-in-isolated-expression", Severity::warning, false, false},
-    {DiagnosticKind::doubled_assignment_undeclared, "doubled-assignment-undeclared", Severity::warning, false, false},
-    {DiagnosticKind::main_never_defined, "main-never-defined", Severity::warning, false, false},
-    {DiagnosticKind::uninitialized, "uninitialized", Severity::warning, false, false},
-    {DiagnosticKind::maybe_uninitialized, "maybe-uninitialized", Severity::warning, false, false},
-    {DiagnosticKind::end_byte, "end-byte", Severity::warning, false, false},
-    {DiagnosticKind::called_before_definition, "called-before-definition", Severity::note, false, false},
+    {DiagnosticKind::syntax_error, "syntax-error", "V0101", Severity::error, true, false,
+     "The source breaks the grammar; the parse stops there."},
+    {DiagnosticKind::stack_overflow, "stack-overflow", "V0102", Severity::error, true, false,
+     "The source nests deeper than the parser's stack holds; the parse stops there."},
+    {DiagnosticKind::translation_limit, "translation-limit", "V0201", Severity::error, false, true,
+     "The source overflows one of the translator's tables; nothing is written."},
+    {DiagnosticKind::scanner_failure, "scanner-failure", "V0202", Severity::error, false, true,
+     "The source could not be read; nothing is written."},
+    {DiagnosticKind::out_of_memory, "out-of-memory", "V0203", Severity::error, false, true,
+     "Memory ran out; nothing is written."},
+    {DiagnosticKind::undeclared_in_assignment, "undeclared-in-assignment", "V0301", Severity::warning, true, false,
+     "A name assigned to is no parameter or variable; it is declared as a variable."},
+    {DiagnosticKind::undeclared_in_expression, "undeclared-in-expression", "V0302", Severity::warning, true, false,
+     "A name read is no parameter or variable; it is declared as a variable."},
+    {DiagnosticKind::undeclared_in_call, "undeclared-in-call", "V0303", Severity::warning, true, false,
+     "A call's argument is no parameter or variable; it is declared as a variable."},
+    {DiagnosticKind::undeclared_function, "undeclared-function", "V0304", Severity::warning, true, false,
+     "No earlier function has this name and number of parameters; the call becomes 0."},
+    {DiagnosticKind::function_redeclared, "function-redeclared", "V0305", Severity::warning, true, false,
+     "A second function of the same name; its definition joins the first one."},
+    {DiagnosticKind::output_not_declared, "output-not-declared", "V0306", Severity::warning, true, false,
+     "The output is no parameter or variable; the function returns 0."},
+    {DiagnosticKind::variable_is_parameter, "variable-is-parameter", "V0307", Severity::warning, true, false,
+     "A variable named like a parameter; the variable is not declared."},
+    {DiagnosticKind::too_many_parameters, "too-many-parameters", "V0308", Severity::warning, true, false,
+     "More than 100 parameters; the first ones of the source are dropped."},
+    {DiagnosticKind::too_many_variables, "too-many-variables", "V0309", Severity::warning, true, false,
+     "More than 100 variables; the first ones of the source are dropped."},
+    {DiagnosticKind::too_many_statements, "too-many-statements", "V0310", Severity::warning, true, false,
+     "More than 100 statements; the first ones of the source are dropped."},
+    {DiagnosticKind::isolated_expression, "isolated-expression", "V0311", Severity::warning, true, false,
+     "An expression standing alone; it is commented out, so never evaluated."},
+    {DiagnosticKind::invalid_assignment, "invalid-assignment", "V0312", Severity::warning, true, false,
+     "An assignment written with '=='; read as '='."},
+    {DiagnosticKind::c_keyword, "c-keyword", "V0401", Severity::warning, false, false,
+     "A name that is a C keyword; C will reject the program."},
+    {DiagnosticKind::c_wrapper_name, "c-wrapper-name", "V0402", Severity::warning, false, false,
+     "A name that the generated main uses; C will reject the program or call the wrong function."},
+    {DiagnosticKind::c_library_function, "c-library-function", "V0403", Severity::warning, false, false,
+     "A name of a C library function; C will reject the definition or call the library's."},
+    {DiagnosticKind::parameter_declared_twice, "parameter-declared-twice", "V0404", Severity::warning, false, false,
+     "A parameter declared twice; C will reject the second declaration."},
+    {DiagnosticKind::variable_declared_twice, "variable-declared-twice", "V0405", Severity::warning, false, false,
+     "A variable declared twice; C will reject the second declaration."},
+    {DiagnosticKind::comment_in_isolated_expression, "comment-in-isolated-expression", "V0406", Severity::warning, false, false,
+     "An isolated expression holds a repair comment; its comment nests another."},
+    {DiagnosticKind::doubled_assignment_undeclared, "doubled-assignment-undeclared", "V0407", Severity::warning, false, false,
+     "A name assigned with '==' is not declared; C will reject the program."},
+    {DiagnosticKind::main_never_defined, "main-never-defined", "V0408", Severity::warning, false, false,
+     "The header names a main function the source never defines; the program does nothing."},
+    {DiagnosticKind::uninitialized, "uninitialized", "V0409", Severity::warning, false, false,
+     "A variable is read where no assignment can have reached it."},
+    {DiagnosticKind::maybe_uninitialized, "maybe-uninitialized", "V0410", Severity::warning, false, false,
+     "A variable is read where some path through a loop has not assigned it."},
+    {DiagnosticKind::end_byte, "end-byte", "V0411", Severity::warning, false, false,
+     "A NUL or a byte above 127 ends the source while bytes follow it."},
+    {DiagnosticKind::called_before_definition, "called-before-definition", "V0501", Severity::note, false, false,
+     "A call names a function that is defined only after it."},
 };
 // clang-format on
 
@@ -128,6 +167,18 @@ constexpr bool diagnostic_kinds_in_order() {
 static_assert(diagnostic_kinds_in_order(), "kDiagnosticKinds out of the DiagnosticKind order");
 static_assert(std::size(kDiagnosticKinds) ==
               static_cast<size_t>(DiagnosticKind::called_before_definition) + 1);
+
+constexpr bool diagnostic_codes_well_formed() {
+  for (const DiagnosticKindRow& row : kDiagnosticKinds) {
+    if (row.code.size() != 5 || row.code[0] != 'V') return false;
+    for (char c : row.code.substr(1))
+      if (c < '0' || c > '9') return false;
+    for (const DiagnosticKindRow& other : kDiagnosticKinds)
+      if (&other != &row && other.code == row.code) return false;
+  }
+  return true;
+}
+static_assert(diagnostic_codes_well_formed(), "a code is not V and four digits, or is given twice");
 
 constexpr const DiagnosticKindRow& kind_row(DiagnosticKind kind) {
   return kDiagnosticKinds[static_cast<size_t>(kind)];
@@ -170,6 +221,13 @@ struct Diagnostic {
   // located report words it ("';' or '+'"); empty when the alternatives are
   // too many to be worth a list.
   std::string expected = {};
+  // For a syntax error whose missing token belongs after the token before
+  // the one it stopped at ("expected ';' after 'b'"), that token as spelt.
+  std::string after = {};
+  // For a syntax error at something the language does not have (a '/', an
+  // 'if', a comment), what to write instead, said plainly; it replaces the
+  // list of what was expected.
+  std::string plainly = {};
 };
 
 }  // namespace vostrel

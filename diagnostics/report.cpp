@@ -3,6 +3,9 @@
 // the block that a gathering sink writes.
 #include "diagnostics/report.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <utility>
 
 namespace vostrel {
@@ -22,6 +25,14 @@ void TextSink::flush() {
   text.clear();
 }
 
+std::string limit_message(std::string_view before, long capacity, std::string_view after) {
+  std::string text = "translation limit exceeded: ";
+  text += before;
+  text += std::to_string(capacity);
+  text += after;
+  return text;
+}
+
 std::string located_message(const Diagnostic& d) {
   // A syntax error's caret may stand after the token before the one it
   // names; the name alone tells the end of input.
@@ -30,6 +41,9 @@ std::string located_message(const Diagnostic& d) {
   const std::string token = at_end ? "end of input" : quoted(d.name);
   switch (d.kind) {
     case DiagnosticKind::syntax_error:
+      if (!d.plainly.empty()) return d.message + ": " + d.plainly;
+      if (!d.expected.empty() && !d.after.empty())
+        return d.message + ": expected " + d.expected + " after " + quoted(d.after);
       if (!d.expected.empty())
         return d.message + ": expected " + d.expected + (at_end ? " at " : " before ") + token;
       return d.message + ": unexpected " + token;
@@ -62,6 +76,18 @@ std::string_view fix_under(const Diagnostic& d, int note) {
   return {};
 }
 
+// Whether the two streams are one terminal, where the reader sees the bytes
+// of both in the order they are written.
+bool one_terminal(std::FILE* a, std::FILE* b) {
+  if (a == nullptr || b == nullptr) return false;
+  const int fa = fileno(a);
+  const int fb = fileno(b);
+  struct stat sa {};
+  struct stat sb {};
+  return isatty(fa) == 1 && isatty(fb) == 1 && fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 &&
+         sa.st_rdev == sb.st_rdev;
+}
+
 }  // namespace
 
 // A named warning that -W turned off is not reported at all; one made an
@@ -87,7 +113,11 @@ void Reporter::write_located(const Diagnostic& d, std::string_view mark, const s
     line = &quoted_line_;
   std::string& out = located_text_;
   out.clear();
-  append_head(out, style, d.severity, d.span, located_message(d) + std::string(mark));
+  // The code closes the line, after any mark, as gcc closes it with the
+  // option that controls the warning.
+  append_head(
+      out, style, d.severity, d.span,
+      located_message(d) + std::string(mark) + " [" + std::string(kind_row(d.kind).code) + "]");
   if (line != nullptr) append_quote(out, style, d.span, *line, fix_under(d, -1));
   for (size_t k = 0; k < d.notes.size(); ++k) {
     const Note& note = d.notes[k];
@@ -110,6 +140,15 @@ void Reporter::report(Diagnostic d, const std::string* line) {
     comments.write(d.message);
     comments.write("\n\t\t*/");
     if (listener != nullptr) listener->diagnostic(d);
+    // On one terminal the comment is shown whole before its report, which
+    // starts a line of its own: the comment ends without a newline. A
+    // gathered stream is no terminal, so no other run pays for the check.
+    if (located && !comments.discard && !errors.gather &&
+        one_terminal(comments.stream, errors.stream)) {
+      comments.flush();
+      std::fflush(comments.stream);
+      errors.write("\n");
+    }
   }
   if (located) write_located(d, marked, line);
   if (keep_all || kind_row(d.kind).fatal) diagnostics.push_back(std::move(d));

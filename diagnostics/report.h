@@ -106,6 +106,10 @@ struct Reporter {
   std::string quoted_line_;
 };
 
+// "translation limit exceeded: " and what was exceeded, its capacity written
+// from the table's constant: limit_message("more than ", 100, " functions").
+std::string limit_message(std::string_view before, long capacity, std::string_view after);
+
 // The text of the located report's first line: the comment's text, then what
 // it concerns; for a syntax error, what the parser expected there.
 std::string located_message(const Diagnostic& d);

@@ -29,6 +29,7 @@ void print_automaton_text(Request request) {
     case Request::help:
     case Request::version:
     case Request::format:
+    case Request::explain:
       break;
   }
 }

@@ -19,47 +19,16 @@ using vostrel::DiagnosticKind;
 using vostrel::Severity;
 using vostrel::SourceSpan;
 
-// By kind, in the order of kDiagnosticKinds.
-constexpr std::string_view kDescriptions[] = {
-    "The source breaks the grammar; the parse stops there.",  // syntax-error
-    "The source nests deeper than the parser's stack holds; the parse stops there.",  // stack-overflow
-    "The source overflows one of the translator's tables; nothing is written.",  // translation-limit
-    "The source could not be read; nothing is written.",                         // scanner-failure
-    "Memory ran out; nothing is written.",                                       // out-of-memory
-    "A name assigned to is no parameter or variable; it is declared as a variable.",  // undeclared-in-assignment
-    "A name read is no parameter or variable; it is declared as a variable.",  // undeclared-in-expression
-    "A call's argument is no parameter or variable; it is declared as a variable.",  // undeclared-in-call
-    "No earlier function has this name and number of parameters; the call becomes 0.",  // undeclared-function
-    "A second function of the same name; its definition joins the first one.",  // function-redeclared
-    "The output is no parameter or variable; the function returns 0.",      // output-not-declared
-    "A variable named like a parameter; the variable is not declared.",     // variable-is-parameter
-    "More than 100 parameters; the first ones of the source are dropped.",  // too-many-parameters
-    "More than 100 variables; the first ones of the source are dropped.",   // too-many-variables
-    "More than 100 statements; the first ones of the source are dropped.",  // too-many-statements
-    "An expression standing alone; it is commented out, so never evaluated.",  // isolated-expression
-    "An assignment written with '=='; read as '='.",                           // invalid-assignment
-    "A name that is a C keyword; C will reject the program.",                  // c-keyword
-    "A name that the generated main uses; C will reject the program or call the wrong "
-    "function.",  // c-wrapper-name
-    "A name of a C library function; C will reject the definition or call the library's.",  // c-library-function
-    "A parameter declared twice; C will reject the second declaration.",  // parameter-declared-twice
-    "A variable declared twice; C will reject the second declaration.",   // variable-declared-twice
-    "An isolated expression holds a repair comment; its comment nests another.",  // comment-in-isolated-expression
-    "A name assigned with '==' is not declared; C will reject the program.",  // doubled-assignment-undeclared
-    "The header names a main function the source never defines; the program does nothing.",  // main-never-defined
-    "A variable is read where no assignment can have reached it.",             // uninitialized
-    "A variable is read where some path through a loop has not assigned it.",  // maybe-uninitialized
-    "A NUL or a byte above 127 ends the source while bytes follow it.",        // end-byte
-    "A call names a function that is defined only after it.",  // called-before-definition
-};
-static_assert(std::size(kDescriptions) == std::size(vostrel::kDiagnosticKinds));
-
 bool from_standard_input(std::string_view file) {
   return file == "<stdin>";
 }
 
 std::string_view kind_id(DiagnosticKind kind) {
   return vostrel::kind_row(kind).id;
+}
+
+std::string_view kind_code(DiagnosticKind kind) {
+  return vostrel::kind_row(kind).code;
 }
 
 Json json_place(const SourceSpan& span) {
@@ -77,6 +46,7 @@ Json json_diagnostic(const Diagnostic& d, std::string_view file) {
     notes.push_back(std::move(entry));
   }
   Json entry = {{"kind", kind_id(d.kind)},
+                {"code", kind_code(d.kind)},
                 {"severity", severity_name(d.severity)},
                 {"message", escaped(vostrel::located_message(d))},
                 {"name", escaped(d.name)},
@@ -119,8 +89,11 @@ Json sarif_location(const SourceSpan& span, std::string_view file) {
   return {{"physicalLocation", {{"artifactLocation", sarif_artifact(file)}, {"region", region}}}};
 }
 
+// A rule's id is the kind's code, stable and opaque as SARIF asks; its name
+// is the kind's id, the one -W takes.
 Json sarif_rule(DiagnosticKind kind) {
-  return {{"id", kind_id(kind)},
+  return {{"id", kind_code(kind)},
+          {"name", kind_id(kind)},
           {"shortDescription", {{"text", kind_description(kind)}}},
           {"defaultConfiguration", {{"level", severity_name(vostrel::kind_row(kind).severity)}}}};
 }
@@ -142,7 +115,7 @@ struct Rules {
 };
 
 Json sarif_result(const Diagnostic& d, std::string_view file, Rules& rules) {
-  Json result = {{"ruleId", kind_id(d.kind)}, {"ruleIndex", rules.index_of(d.kind)}};
+  Json result = {{"ruleId", kind_code(d.kind)}, {"ruleIndex", rules.index_of(d.kind)}};
   result["level"] = severity_name(d.severity);
   result["message"] = {{"text", escaped(vostrel::located_message(d))}};
   result["locations"] = Json::array({sarif_location(d.span, file)});
@@ -168,7 +141,7 @@ std::string text_of(const Json& document) {
 }  // namespace
 
 std::string_view kind_description(DiagnosticKind kind) {
-  return kDescriptions[static_cast<size_t>(kind)];
+  return vostrel::kind_row(kind).description;
 }
 
 std::string diagnostics_json(std::span<const Diagnostic> diagnostics, std::string_view file) {

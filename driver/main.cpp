@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
   if (options.request != Request::translate) {
     if (options.request == Request::help) print_help();
     if (options.request == Request::version) print_version();
+    if (options.request == Request::explain) print_explanation(options);
     print_automaton_text(options.request);
     check_standard_output();
     return kExitSuccess;

@@ -9,9 +9,13 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics/escape.h"
+#include "diagnostics/explanations.h"
 #include "diagnostics/fatal.h"
+#include "driver/standard_streams.h"
+#include "translate/suggestions.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ enum LongOnly {
   line_directives_option,
   format_option,
   diagnostics_format_option,
+  explain_option,
 };
 
 struct OptionEntry {
@@ -49,7 +54,7 @@ constexpr OptionEntry kOptions[] = {
     {"diagnostics-format", diagnostics_format_option, "FORMAT",
      "their form: text, or one json or sarif document"},
     {"strict", strict_option, nullptr, "exit with status 1 when any problem was repaired"},
-    {"warning", 'W', "NAME", "turn warning NAME on (no-NAME: off; error: all as errors)"},
+    {"warning", 'W', "NAME", "turn warning NAME, or all, on (no-NAME: off; error: all as errors)"},
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
     {"run", run_option, nullptr, "run the translated program with the ARGs after SOURCE"},
@@ -58,6 +63,8 @@ constexpr OptionEntry kOptions[] = {
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
     {"format", format_option, nullptr,
      "print SOURCE in the canonical layout instead of translating it"},
+    {"explain", explain_option, "CODE",
+     "explain the diagnostic CODE (V0101) with examples and exit"},
     {"help", 'h', nullptr, "display this help and exit"},
     {"version", 'V', nullptr, "output version information and exit"},
 };
@@ -78,7 +85,8 @@ constexpr const char* kHelpClosing =
     "Diagnostics go to standard output as C comments (none with -q), errors to\n"
     "standard error. WHEN is auto (the default: when standard error is a\n"
     "terminal, and for colours only when NO_COLOR is not set), always or never.\n"
-    "A warning NAME is one that the located reports print as [-WNAME].\n"
+    "A warning NAME is one that the located reports print as [-WNAME]; every\n"
+    "located report ends with its code, [V0101], which --explain takes.\n"
     "\n"
     "--graph=tree prints the parse tree of SOURCE after the diagnostics, which are\n"
     "comments to Graphviz too, and still writes the C program. --graph=scanner and\n"
@@ -206,6 +214,13 @@ bool apply_warning_name(Options& options, std::string_view argument) {
     options.warnings_as_errors = !off;
     return true;
   }
+  // As a C compiler's users type them: every named warning.
+  if (argument == "all" || argument == "extra") {
+    options.warnings_off.clear();
+    for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds)
+      if (off && vostrel::is_named_warning(row.kind)) options.warnings_off.push_back(row.kind);
+    return true;
+  }
   for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds) {
     if (!vostrel::is_named_warning(row.kind) || row.id != argument) continue;
     std::erase(options.warnings_off, row.kind);
@@ -218,10 +233,37 @@ bool apply_warning_name(Options& options, std::string_view argument) {
 void apply_warning(Options& options, const char* argument) {
   if (apply_warning_name(options, argument)) return;
   std::string valid;
+  std::vector<std::string> names = {"error", "all", "extra"};
+  for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds) {
+    if (!vostrel::is_named_warning(row.kind)) continue;
+    valid += ", '" + std::string(row.id) + "'";
+    names.emplace_back(row.id);
+  }
+  std::string_view name = argument;
+  const bool off = name.starts_with("no-");
+  if (off) name.remove_prefix(3);
+  const std::string meant = suggestions::closest(name, names);
+  const std::string hint =
+      meant.empty() ? "" : "\nDid you mean '" + std::string(off ? "no-" : "") + meant + "'?";
+  usage_error(std::string("unknown warning '") + escaped(argument) + "' for '-W'" + hint +
+              "\nValid arguments are: 'error', 'all', 'extra'" + valid + ", each also as no-NAME");
+}
+
+// A code ("V0101", any case) or a kind's id; anything else is a usage error
+// that names the nearest code or id.
+void apply_explain(Options& options, const char* argument) {
+  if (vostrel::kind_named(argument, options.explained)) {
+    options.request = Request::explain;
+    return;
+  }
+  // A code one digit off is another kind, not a slip: only ids are offered.
+  std::vector<std::string> names;
   for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds)
-    if (vostrel::is_named_warning(row.kind)) valid += ", '" + std::string(row.id) + "'";
-  usage_error(std::string("unknown warning '") + argument +
-              "' for '-W'\nValid arguments are: 'error'" + valid + ", each also as no-NAME");
+    names.emplace_back(row.id);
+  const std::string meant = suggestions::closest(argument, names);
+  usage_error("unknown diagnostic code '" + escaped(argument) + "' for '--explain'" +
+              (meant.empty() ? "" : "\nDid you mean '" + meant + "'?") +
+              "\nA code is printed after each located report, as [V0101].");
 }
 
 void apply(Options& options, int id) {
@@ -269,6 +311,9 @@ void apply(Options& options, int id) {
     case format_option:
       options.format = true;
       break;
+    case explain_option:
+      apply_explain(options, optarg);
+      break;
     case 'h':
       options.request = Request::help;
       break;
@@ -288,6 +333,10 @@ void print_help() {
   for (const OptionEntry& entry : kOptions)
     std::printf("%-*s   %s\n", int(width), help_label(entry).c_str(), entry.help);
   std::fputs(kHelpClosing, stdout);
+}
+
+void print_explanation(const Options& options) {
+  write_standard_output(vostrel::explanation_text(options.explained));
 }
 
 void print_version() {

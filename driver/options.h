@@ -11,8 +11,18 @@
 // What the run is for: a translation, or one of the texts about vostrel:
 // the usage, the version, the report of its automata (--report) or a graph
 // of one of them (--graph=scanner, --graph=parser); or the source in its
-// canonical layout (--format).
-enum class Request { translate, help, version, report, scanner_graph, parser_graph, format };
+// canonical layout (--format); or the explanation of a diagnostic code
+// (--explain).
+enum class Request {
+  translate,
+  help,
+  version,
+  report,
+  scanner_graph,
+  parser_graph,
+  format,
+  explain,
+};
 
 // When a terminal-dependent feature is on: `automatic` means when standard
 // error is a terminal.
@@ -40,6 +50,8 @@ struct Options {
   char** run_arguments = nullptr;  // with --run: the operands after SOURCE
   int run_argument_count = 0;
   bool line_directives = false;  // #line lines in the C program
+  // --explain: the kind whose explanation is asked for.
+  vostrel::DiagnosticKind explained = vostrel::DiagnosticKind::syntax_error;
 };
 
 // Reads the options and the operand; any request but a translation ends
@@ -53,6 +65,10 @@ Options parse_options(int argc, char** argv);
 // The usage, one aligned line per option, where output goes and the exit
 // statuses, on standard output.
 void print_help();
+
+// --explain: what the diagnostic means, its examples and its repair, on
+// standard output.
+void print_explanation(const Options& options);
 
 // "vostrel" and the project's version, on standard output.
 void print_version();

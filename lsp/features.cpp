@@ -85,7 +85,8 @@ json protocol_diagnostic(const vostrel::Diagnostic& d, const std::string& uri) {
   json found = {{"range", range_of(d.span)},
                 {"severity", severity_code(d.severity)},
                 {"source", "vostrel"},
-                {"code", std::string(vostrel::kind_row(d.kind).id)},
+                {"code", std::string(vostrel::kind_row(d.kind).code)},
+                {"codeDescription", {{"href", "man:vostrel(1)"}}},
                 {"message", escaped(vostrel::located_message(d))}};
   if (d.notes.empty()) return found;
   json related = json::array();
@@ -95,11 +96,13 @@ json protocol_diagnostic(const vostrel::Diagnostic& d, const std::string& uri) {
   return found;
 }
 
+// A diagnostic has at most one preferred fix: its first fix-it, which mends
+// the mistake itself, else the declaration of the name it repaired.
 json quick_fix(std::string title, const vostrel::Diagnostic& d, const std::string& uri,
-               const SourceSpan& at, const std::string& text) {
+               const SourceSpan& at, const std::string& text, bool preferred = true) {
   return {{"title", std::move(title)},
           {"kind", "quickfix"},
-          {"isPreferred", true},
+          {"isPreferred", preferred},
           {"diagnostics", {protocol_diagnostic(d, uri)}},
           {"edit", {{"changes", {{uri, {{{"range", range_of(at)}, {"newText", text}}}}}}}}};
 }
@@ -108,7 +111,7 @@ json quick_fix(std::string title, const vostrel::Diagnostic& d, const std::strin
 json fix_action(const vostrel::Diagnostic& d, const vostrel::FixIt& fix, const std::string& uri) {
   const bool insertion = fix.span.end_offset == fix.span.offset;
   return quick_fix((insertion ? "Insert '" : "Replace with '") + fix.replacement + "'", d, uri,
-                   fix.span, fix.replacement);
+                   fix.span, fix.replacement, &fix == &d.fixes.front());
 }
 
 // A name the translator declared for the user: declared in the source, at
@@ -135,7 +138,7 @@ json declaration_action(Document& document, const vostrel::Diagnostic& d, const 
                          semicolon.column, semicolon.line,   semicolon.column};
   return quick_fix(
       "Declare '" + std::string(name.name) + "' as a variable of '" + std::string(owner.name) + "'",
-      d, uri, at, ", " + std::string(name.name));
+      d, uri, at, ", " + std::string(name.name), d.fixes.empty());
 }
 
 }  // namespace

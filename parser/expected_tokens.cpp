@@ -5,6 +5,7 @@
 
 #include "parser/grammar.h"
 #include "parser/parse_tables.h"
+#include "scanner/token_rules.h"
 
 namespace expected_tokens {
 
@@ -90,35 +91,30 @@ std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int
   return closing;
 }
 
+// The token row that returns the terminal's code; null for the end of input
+// and for a name or a number, whose rows describe them instead of spelling.
+const TokenRule* fixed_row(int terminal) {
+  if (terminal <= grammar::end_of_input || terminal >= grammar::kTerminalCount) return nullptr;
+  for (const TokenRule& row : kTokenRules)
+    if (row.action == RuleAction::return_token && row.token == grammar::kTerminals[terminal].code)
+      return &row;
+  return nullptr;
+}
+
 std::string terminal_text(int terminal) {
-  switch (terminal) {
-    case grammar::end_of_input:
-      return "end of input";
-    case grammar::num:
-      return "number";
-    case grammar::id:
-      return "name";
-    case grammar::ge_op:
-      return "'>='";
-    case grammar::le_op:
-      return "'<='";
-    case grammar::gt_op:
-      return "'>'";
-    case grammar::lt_op:
-      return "'<'";
-    case grammar::ne_op:
-      return "'!='";
-    default:
-      break;
-  }
-  // "KW_WHILE" is written "while"; "';'" is already quoted.
-  std::string name = grammar::kTerminals[terminal].name;
-  if (name.starts_with("KW_")) {
-    std::string word = name.substr(3);
-    for (char& c : word) c = static_cast<char>(c - 'A' + 'a');
-    return "'" + word + "'";
-  }
-  return name;
+  if (terminal == grammar::end_of_input) return "end of input";
+  if (terminal == grammar::num) return "number";
+  if (terminal == grammar::id) return "name";
+  const TokenRule* row = fixed_row(terminal);
+  return row == nullptr ? std::string(grammar::kTerminals[terminal].name)
+                        : "'" + std::string(row->shown) + "'";
+}
+
+TokenGroup group_of(int terminal) {
+  if (terminal == grammar::num) return TokenGroup::number;
+  if (terminal == grammar::id) return TokenGroup::name;
+  const TokenRule* row = fixed_row(terminal);
+  return row == nullptr ? TokenGroup::other : row->group;
 }
 
 bool closes_construct(int terminal) {

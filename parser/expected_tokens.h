@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// The kinds of token of scanner/token_rules.h.
+enum class TokenGroup : uint8_t;
+
 namespace expected_tokens {
 
 // Whether `terminal` would be shifted (or accepted) after the reductions it
@@ -34,9 +37,13 @@ bool advance(std::vector<int16_t>& states, int terminal);
 // terminal order.
 std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int16_t> after);
 
-// How a message names a terminal: "';'", "'end'", "name", "number",
-// "end of input".
+// How a message names a terminal: "';'", "'end'", "'>='", "name", "number",
+// "end of input"; a fixed token as its row spells it.
 std::string terminal_text(int terminal);
+
+// What the terminal is to a reader, from its token row: a keyword, an
+// operator of expressions, a comparison...; `other` for the end of input.
+TokenGroup group_of(int terminal);
 
 // True for the tokens that close a construct (';', ')', 'end'): a missing
 // one belongs right after the token before it.

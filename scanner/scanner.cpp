@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "diagnostics/report.h"
 #include "scanner/block_skip.h"
 #include "scanner/input_buffer.h"
 
@@ -34,10 +36,6 @@ using vostrel::DiagnosticKind;
 constexpr int kEndOfInput = 0;  // what next_match returns instead of a rule
 constexpr int kShortRun = 8;
 constexpr const char* kNoActionFound = "fatal flex scanner internal error--no action found";
-constexpr const char* kIdentifierTooLong =
-    "translation limit exceeded: identifier longer than 107 bytes";
-constexpr const char* kTooManyIdentifiers =
-    "translation limit exceeded: more than 99 distinct identifiers in one function";
 
 // The decimal number modulo 2^32, read as signed. 10^32 is a multiple of
 // 2^32, so only the last 32 digits can change the result.
@@ -113,9 +111,16 @@ int Scanner::lex() {
         return matched.token;
       case RuleAction::identifier:
         value.id = identifiers->install(text, static_cast<size_t>(leng));
-        if (!value.id)
-          return fail(DiagnosticKind::translation_limit,
-                      leng > kMaxIdentifierLength ? kIdentifierTooLong : kTooManyIdentifiers);
+        if (!value.id) {
+          // One slot is never handed out.
+          const std::string message =
+              leng > kMaxIdentifierLength
+                  ? vostrel::limit_message("identifier longer than ", kMaxIdentifierLength,
+                                           " bytes")
+                  : vostrel::limit_message("more than ", kIdentifierSlots - 1,
+                                           " distinct identifiers in one function");
+          return fail(DiagnosticKind::translation_limit, message.c_str());
+        }
         return ID;
       case RuleAction::number:
         value.num = number_value(text, leng);

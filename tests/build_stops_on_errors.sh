@@ -50,7 +50,7 @@ CMAKE
   if cmake --build "$build" --target twice > "$work/log" 2>&1; then
     problem "a source with a syntax error built"
   fi
-  grep -q "twice.src:6:3: error: parse error: unexpected 'output'" "$work/log" ||
+  grep -q "twice.src:5:12: error: parse error: expected ';' after 'n'" "$work/log" ||
     { cat "$work/log"; problem "no located error in the build log"; }
   if cmake --build "$build" --target twice > "$work/log" 2>&1; then
     problem "the second build of an unchanged broken source succeeded"

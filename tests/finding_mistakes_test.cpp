@@ -59,54 +59,54 @@ const std::string kTwice =
 INSTANTIATE_TEST_SUITE_P(
     Learners, Mistakes,
     testing::Values(
-    // The token read after `1` could have continued the expression too.
+    // The token read after `1` could have continued the expression too, but
+    // it stands on the next line: ';' is what is missing.
     Mistake{"MissingSemicolon", program("  x = a + 1\n"),
-     "input.src:5:12: error: parse error: expected ';' or '+' or '-' or '*' before 'output'\n"
+     "input.src:5:12: error: parse error: expected ';' after '1' [V0101]\n"
      "  x = a + 1\n"
-     "           ^\n", 1},
+     "           ^\n"
+     "           ;\n", 1},
     // One token fits: it is offered as a fix-it after the token before.
     Mistake{"MissingSemicolonAfterALoop", program("  x = 0;\n  while (x < a) do begin x = x + 1; end\n"),
-     "input.src:6:40: error: parse error: expected ';' before 'output'\n"
+     "input.src:6:40: error: parse error: expected ';' after 'end' [V0101]\n"
      "  while (x < a) do begin x = x + 1; end\n"
      "                                       ^\n"
      "                                       ;\n", 1},
     Mistake{"MissingParenthesis", program("  x = (a + 1;\n"),
-     "input.src:5:13: error: parse error: expected ')' or '+' or '-' or '*' before ';'\n"
+     "input.src:5:13: error: parse error: expected ')' or an operator before ';' [V0101]\n"
      "  x = (a + 1;\n"
      "            ^\n", 1},
-    // More than four alternatives: only what did not fit.
+    // However many tokens could have continued the statement.
     Mistake{"MissingSemicolonAfterAName", program("  x = a\n"),
-     "input.src:6:3: error: parse error: unexpected 'output'\n"
-     "  output x;\n"
-     "  ^~~~~~\n", 1},
-    // The parse stops at '<' (whiel ( x reads as a call), the note goes to whiel.
+     "input.src:5:8: error: parse error: expected ';' after 'a' [V0101]\n"
+     "  x = a\n"
+     "       ^\n"
+     "       ;\n", 1},
+    // An argument list that could go on: ')' or ',' after the token before.
+    Mistake{"UnclosedCall", program("  x = a ( 1\n"),
+     "input.src:5:12: error: parse error: expected ')' or ',' before 'output' [V0101]\n"
+     "  x = a ( 1\n"
+     "           ^\n", 1},
+    // The parse stops at '<' (whiel ( x reads as a call); the error leads
+    // with the cause, at whiel.
     Mistake{"MisspeltWhile", program("  x = 0;\n  whiel (x < a) do begin x = x + 1; end;\n"),
-     "input.src:6:11: error: parse error: expected ')' or ',' before '<'\n"
-     "  whiel (x < a) do begin x = x + 1; end;\n"
-     "          ^\n"
-     "input.src:6:3: note: did you mean 'while'?\n"
+     "input.src:6:3: error: parse error: 'whiel' is not a keyword; did you mean 'while'? [V0101]\n"
      "  whiel (x < a) do begin x = x + 1; end;\n"
      "  ^~~~~\n"
      "  while\n", 1},
     Mistake{"MisspeltFunction", "main function = f;\nfucntion f ( input a )\n",
-     "input.src:2:1: error: parse error: expected 'function' or end of input before 'fucntion'\n"
-     "fucntion f ( input a )\n"
-     "^~~~~~~~\n"
-     "input.src:2:1: note: did you mean 'function'?\n"
+     "input.src:2:1: error: parse error: 'fucntion' is not a keyword; did you mean 'function'? [V0101]\n"
      "fucntion f ( input a )\n"
      "^~~~~~~~\n"
      "function\n", 1},
     // A misspelt 'end' is pointed at where it stands, not after the token before.
     Mistake{"MisspeltEnd", "main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = a;\n  output x;\nedn\n",
-     "input.src:7:1: error: parse error: expected 'end' before 'edn'\n"
-     "edn\n"
-     "^~~\n"
-     "input.src:7:1: note: did you mean 'end'?\n"
+     "input.src:7:1: error: parse error: 'edn' is not a keyword; did you mean 'end'? [V0101]\n"
      "edn\n"
      "^~~\n"
      "end\n", 1},
     Mistake{"MisspeltVariable", program("  total = a;\n  x = totl + 1;\n"),
-     "input.src:6:7: warning: Undeclared ID used in expression: 'totl'\n"
+     "input.src:6:7: warning: Undeclared ID used in expression: 'totl' [V0302]\n"
      "  x = totl + 1;\n"
      "      ^~~~\n"
      "input.src:6:7: note: 'totl' declared as a variable of 'f'\n"
@@ -114,12 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
      "  x = totl + 1;\n"
      "      ^~~~\n"
      "      total\n"
-     "input.src:6:7: warning: 'totl' is used uninitialized [-Wuninitialized]\n"
+     "input.src:6:7: warning: 'totl' is used uninitialized [-Wuninitialized] [V0409]\n"
      "  x = totl + 1;\n"
      "      ^~~~\n"},
     // Only a function with as many parameters as the call has arguments.
     Mistake{"MisspeltFunctionName", "main function = f;\n" + kTwice + program("  x = twcie(a) + twcie(a, 1);\n").substr(19),
-     "input.src:11:7: warning: Undeclared function in function call: 'twcie'\n"
+     "input.src:11:7: warning: Undeclared function in function call: 'twcie' [V0304]\n"
      "  x = twcie(a) + twcie(a, 1);\n"
      "      ^~~~~\n"
      "input.src:11:7: note: call replaced by 0\n"
@@ -127,64 +127,69 @@ INSTANTIATE_TEST_SUITE_P(
      "  x = twcie(a) + twcie(a, 1);\n"
      "      ^~~~~\n"
      "      twice\n"
-     "input.src:11:18: warning: Undeclared function in function call: 'twcie'\n"
+     "input.src:11:18: warning: Undeclared function in function call: 'twcie' [V0304]\n"
      "  x = twcie(a) + twcie(a, 1);\n"
      "                 ^~~~~\n"
      "input.src:11:18: note: call replaced by 0\n"},
     Mistake{"CalledBeforeItsDefinition", program("  x = twice(a);\n", kTwice),
-     "input.src:5:7: warning: Undeclared function in function call: 'twice'\n"
+     "input.src:5:7: warning: Undeclared function in function call: 'twice' [V0304]\n"
      "  x = twice(a);\n"
      "      ^~~~~\n"
      "input.src:5:7: note: call replaced by 0\n"
-     "input.src:5:7: note: 'twice' is defined at 8:10, after this call; a function can call only functions defined before it (and itself)\n"
+     "input.src:5:7: note: 'twice' is defined at 8:10, after this call; a function can call only functions defined before it (and itself) [V0501]\n"
      "  x = twice(a);\n"
      "      ^~~~~\n"},
     Mistake{"WrongNumberOfArguments", "main function = f;\n" + kTwice + program("  x = twice(a, 2, 3);\n").substr(19),
-     "input.src:11:7: warning: Undeclared function in function call: 'twice'\n"
+     "input.src:11:7: warning: Undeclared function in function call: 'twice' [V0304]\n"
      "  x = twice(a, 2, 3);\n"
      "      ^~~~~\n"
      "input.src:11:7: note: call replaced by 0\n"
      "input.src:11:7: note: 'twice' takes 1 parameter (defined at 2:10); this call passes 3\n"},
     // Parameters are set by the caller; only variables are followed.
     Mistake{"ReadBeforeAnyAssignment", program("  x = a + total;\n"),
-     "input.src:5:11: warning: 'total' is used uninitialized [-Wuninitialized]\n"
+     "input.src:5:11: warning: 'total' is used uninitialized [-Wuninitialized] [V0409]\n"
      "  x = a + total;\n"
      "          ^~~~~\n"},
     Mistake{"ReadInALoopBeforeItsAssignment", program("  x = 0;\n  while (x < a) do begin x = x + total; total = 1; end;\n"),
-     "input.src:6:34: warning: 'total' may be used uninitialized [-Wmaybe-uninitialized]\n"
+     "input.src:6:34: warning: 'total' may be used uninitialized [-Wmaybe-uninitialized] [V0410]\n"
      "  while (x < a) do begin x = x + total; total = 1; end;\n"
      "                                 ^~~~~\n"
      "input.src:6:34: note: some path through a loop reaches it without an assignment\n"},
     Mistake{"ReadAfterALoopThatMayNotRun", program("  total = 0;\n  while (total < a) do begin x = total; total = total + 1; end;\n  x = x + 1;\n"),
-     "input.src:7:7: warning: 'x' may be used uninitialized [-Wmaybe-uninitialized]\n"
+     "input.src:7:7: warning: 'x' may be used uninitialized [-Wmaybe-uninitialized] [V0410]\n"
      "  x = x + 1;\n"
      "      ^\n"
      "input.src:7:7: note: some path through a loop reaches it without an assignment\n"},
     Mistake{"ByteThatEndsTheSource", program("  x = \xc3\xa9" "a;\n"),
-     "input.src:5:7: warning: byte 0xC3 ends the source here; the 20 bytes after it are not read [-Wend-byte]\n"
+     "input.src:5:7: warning: byte 0xC3 ends the source here; the 20 bytes after it are not read [-Wend-byte] [V0411]\n"
      "  x = \\xc3\\xa9a;\n"
      "      ^~~~\n"
      "input.src:5:7: note: a byte above 127 is read as the end of the source; names and keywords are ASCII letters and digits\n"
-     "input.src:5:7: error: parse error: expected number or name or '=' or '(' at end of input\n"
+     "input.src:5:7: error: parse error: expected number or name or '=' or '(' at end of input [V0101]\n"
      "  x = \\xc3\\xa9a;\n"
      "      ^~~~\n", 1},
     Mistake{"StrictMarksRepairs", program("  x = a + y;\n"),
-     "input.src:5:11: error: Undeclared ID used in expression: 'y' [--strict]\n"
+     "input.src:5:11: error: Undeclared ID used in expression: 'y' [--strict] [V0302]\n"
      "  x = a + y;\n"
      "          ^\n"
      "input.src:5:11: note: 'y' declared as a variable of 'f'\n"
-     "input.src:5:11: warning: 'y' is used uninitialized [-Wuninitialized]\n"
+     "input.src:5:11: warning: 'y' is used uninitialized [-Wuninitialized] [V0409]\n"
      "  x = a + y;\n"
      "          ^\n", 1, {"--strict"}},
     Mistake{"WarningsAsErrors", program("  x = total;\n"),
-     "input.src:5:7: error: 'total' is used uninitialized [-Werror=uninitialized]\n"
+     "input.src:5:7: error: 'total' is used uninitialized [-Werror=uninitialized] [V0409]\n"
      "  x = total;\n"
      "      ^~~~~\n", 1, {"-W", "error"}},
     Mistake{"WarningTurnedOff", program("  x = total;\n"), "", 0, {"-W", "no-uninitialized"}},
     Mistake{"WarningTurnedOffAndOnAgain", program("  x = total;\n"),
-     "input.src:5:7: warning: 'total' is used uninitialized [-Wuninitialized]\n"
+     "input.src:5:7: warning: 'total' is used uninitialized [-Wuninitialized] [V0409]\n"
      "  x = total;\n"
-     "      ^~~~~\n", 0, {"-W", "no-uninitialized", "-Wuninitialized"}}),
+     "      ^~~~~\n", 0, {"-W", "no-uninitialized", "-Wuninitialized"}},
+    // As a C compiler's users type it: every warning on again.
+    Mistake{"EveryWarningOnAgain", program("  x = total;\n"),
+     "input.src:5:7: warning: 'total' is used uninitialized [-Wuninitialized] [V0409]\n"
+     "  x = total;\n"
+     "      ^~~~~\n", 0, {"-W", "no-uninitialized", "-Wall"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -204,7 +209,11 @@ TEST(Mistakes, UnknownWarningNameIsAUsageError) {
   how.arguments = std::vector<std::string>{"-W", "uninitialised", "input.src"};
   const Outcome got = robust::run_vostrel(VOSTREL_PROGRAM, how);
   EXPECT_EQ(got.exit_status, 2);
-  EXPECT_EQ(got.err.rfind("vostrel: unknown warning 'uninitialised' for '-W'\n", 0), 0u) << got.err;
+  EXPECT_EQ(got.err.rfind("vostrel: unknown warning 'uninitialised' for '-W'\n"
+                          "Did you mean 'uninitialized'?\n",
+                          0),
+            0u)
+      << got.err;
   EXPECT_FALSE(got.output_written);
 }
 

@@ -94,101 +94,101 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, Located,
     testing::Values(
     LocatedCase{"UndeclaredInExpression", kHeader + function("  x = a + y;\n"),
-     "input.src:5:11: warning: Undeclared ID used in expression: 'y'\n"
+     "input.src:5:11: warning: Undeclared ID used in expression: 'y' [V0302]\n"
      "  x = a + y;\n"
      "          ^\n"
      "input.src:5:11: note: 'y' declared as a variable of 'f'\n"},
     LocatedCase{"UndeclaredInAssignment", kHeader + function("  y = a;\n"),
-     "input.src:5:3: warning: Undeclared ID used in assignment: 'y'\n"
+     "input.src:5:3: warning: Undeclared ID used in assignment: 'y' [V0301]\n"
      "  y = a;\n"
      "  ^\n"
      "input.src:5:3: note: 'y' declared as a variable of 'f'\n"},
     LocatedCase{"UndeclaredInCall", kHeader + function("  x = a;\n", "g") + function("  x = g(b);\n"),
-     "input.src:11:9: warning: Undeclared ID used in function call: 'b'\n"
+     "input.src:11:9: warning: Undeclared ID used in function call: 'b' [V0303]\n"
      "  x = g(b);\n"
      "        ^\n"
      "input.src:11:9: note: 'b' declared as a variable of 'f'\n"},
     LocatedCase{"UndeclaredFunction", kHeader + function("  x = g(a, 1);\n"),
-     "input.src:5:7: warning: Undeclared function in function call: 'g'\n"
+     "input.src:5:7: warning: Undeclared function in function call: 'g' [V0304]\n"
      "  x = g(a, 1);\n"
      "      ^\n"
      "input.src:5:7: note: call replaced by 0\n"},
     LocatedCase{"CallWithOtherArity", kHeader + function("  x = a;\n", "g") + function("  x = g(a, 1);\n"),
-     "input.src:11:7: warning: Undeclared function in function call: 'g'\n"
+     "input.src:11:7: warning: Undeclared function in function call: 'g' [V0304]\n"
      "  x = g(a, 1);\n"
      "      ^\n"
      "input.src:11:7: note: call replaced by 0\n"
      "input.src:11:7: note: 'g' takes 1 parameter (defined at 2:10); this call passes 2\n"},
     LocatedCase{"IsolatedExpression", kHeader + function("  a * (a + 1);\n"),
-     "input.src:5:3: warning: Isolated expression\n"
+     "input.src:5:3: warning: Isolated expression [V0311]\n"
      "  a * (a + 1);\n"
      "  ^~~~~~~~~~~\n"
      "input.src:5:3: note: expression commented out\n"},
     LocatedCase{"IsolatedExpressionHoldingARepair", kHeader + function("  a + y;\n"),
-     "input.src:5:7: warning: Undeclared ID used in expression: 'y'\n"
+     "input.src:5:7: warning: Undeclared ID used in expression: 'y' [V0302]\n"
      "  a + y;\n"
      "      ^\n"
      "input.src:5:7: note: 'y' declared as a variable of 'f'\n"
-     "input.src:5:3: warning: Isolated expression\n"
+     "input.src:5:3: warning: Isolated expression [V0311]\n"
      "  a + y;\n"
      "  ^~~~~\n"
      "input.src:5:3: note: expression commented out\n"
-     "input.src:5:3: warning: isolated expression holds a repair comment [-Wcomment-in-isolated-expression]\n"
+     "input.src:5:3: warning: isolated expression holds a repair comment [-Wcomment-in-isolated-expression] [V0406]\n"
      "  a + y;\n"
      "  ^~~~~\n"
      "input.src:5:3: note: the comment around it ends early and C will reject the rest\n"},
     LocatedCase{"DoubledEquals", kHeader + function("  x == a;\n"),
-     "input.src:5:3: warning: Invalid assignment: 'x'\n"
+     "input.src:5:3: warning: Invalid assignment: 'x' [V0312]\n"
      "  x == a;\n"
      "  ^\n"
      "input.src:5:3: note: '==' read as '='\n"},
     LocatedCase{"DoubledEqualsOnAnUndeclaredName", kHeader + function("  y == a;\n"),
-     "input.src:5:3: warning: Invalid assignment: 'y'\n"
+     "input.src:5:3: warning: Invalid assignment: 'y' [V0312]\n"
      "  y == a;\n"
      "  ^\n"
      "input.src:5:3: note: '==' read as '='\n"
-     "input.src:5:3: warning: 'y' assigned with '==' stays undeclared [-Wdoubled-assignment-undeclared]\n"
+     "input.src:5:3: warning: 'y' assigned with '==' stays undeclared [-Wdoubled-assignment-undeclared] [V0407]\n"
      "  y == a;\n"
      "  ^\n"
      "input.src:5:3: note: C will reject the undeclared name\n"},
     LocatedCase{"OutputNotDeclared", kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a;\n  output z;\nend\n",
-     "input.src:6:10: warning: Output not declared: 'z'\n"
+     "input.src:6:10: warning: Output not declared: 'z' [V0306]\n"
      "  output z;\n"
      "         ^\n"
      "input.src:6:10: note: output replaced by 0\n"},
     LocatedCase{"VariableIsAParameter", kHeader + function("  x = a;\n", "f", "a", "x, a"),
-     "input.src:4:10: warning: Var already defined in parameter: 'a'\n"
+     "input.src:4:10: warning: Var already defined in parameter: 'a' [V0307]\n"
      "  var x, a;\n"
      "         ^\n"
      "input.src:4:10: note: variable not declared: 'a' is a parameter of 'f'\n"},
     LocatedCase{"FunctionDefinedTwice", kHeader + function("  x = a;\n") + function("  x = b;\n", "f", "b"),
-     "input.src:8:10: warning: Cannot declare function, function name already used. 'f'\n"
+     "input.src:8:10: warning: Cannot declare function, function name already used. 'f' [V0305]\n"
      "function f ( input b )\n"
      "         ^\n"
      "input.src:8:10: note: the rest of this definition is merged into 'f', the function defined before it\n"
-     "input.src:10:7: warning: variable 'x' declared twice in 'f' [-Wvariable-declared-twice]\n"
+     "input.src:10:7: warning: variable 'x' declared twice in 'f' [-Wvariable-declared-twice] [V0405]\n"
      "  var x;\n"
      "      ^\n"
      "input.src:10:7: note: C will reject the second declaration\n"},
     LocatedCase{"DeclaredTwice", kHeader + function("  x = a;\n", "f", "a, a", "x, x"),
-     "input.src:2:20: warning: parameter 'a' declared twice in 'f' [-Wparameter-declared-twice]\n"
+     "input.src:2:20: warning: parameter 'a' declared twice in 'f' [-Wparameter-declared-twice] [V0404]\n"
      "function f ( input a, a )\n"
      "                   ^\n"
      "input.src:2:20: note: C will reject the second declaration\n"
-     "input.src:4:7: warning: variable 'x' declared twice in 'f' [-Wvariable-declared-twice]\n"
+     "input.src:4:7: warning: variable 'x' declared twice in 'f' [-Wvariable-declared-twice] [V0405]\n"
      "  var x, x;\n"
      "      ^\n"
      "input.src:4:7: note: C will reject the second declaration\n"},
     LocatedCase{"CNames", "main function = abs;\n" + function("  x = int;\n", "abs", "int", "x, argc"),
-     "input.src:2:10: warning: 'abs' is a C library function [-Wc-library-function]\n"
+     "input.src:2:10: warning: 'abs' is a C library function [-Wc-library-function] [V0403]\n"
      "function abs ( input int )\n"
      "         ^~~\n"
      "input.src:2:10: note: C will reject the definition or call the library's\n"
-     "input.src:2:22: warning: 'int' is a C keyword [-Wc-keyword]\n"
+     "input.src:2:22: warning: 'int' is a C keyword [-Wc-keyword] [V0401]\n"
      "function abs ( input int )\n"
      "                     ^~~\n"
      "input.src:2:22: note: C will reject the program\n"
-     "input.src:4:10: warning: 'argc' is a name the generated main uses [-Wc-wrapper-name]\n"
+     "input.src:4:10: warning: 'argc' is a name the generated main uses [-Wc-wrapper-name] [V0402]\n"
      "  var x, argc;\n"
      "         ^~~~\n"
      "input.src:4:10: note: C will reject the program or call the wrong function\n"},
@@ -211,58 +211,55 @@ INSTANTIATE_TEST_SUITE_P(
      "         ^~~~\n"
      "input.src:8:10: note: C will reject the definition\n"},
     LocatedCase{"MainNeverDefined", "main function = g;\n" + function("  x = a;\n"),
-     "input.src:1:17: warning: main function 'g' is never defined [-Wmain-never-defined]\n"
+     "input.src:1:17: warning: main function 'g' is never defined [-Wmain-never-defined] [V0408]\n"
      "main function = g;\n"
      "                ^\n"
      "input.src:1:17: note: the generated main will do nothing\n"},
     LocatedCase{"ParseErrorAtAToken", kHeader + function("  whiel (x < 1) do begin x = 1; end;\n"),
-     "input.src:5:11: error: parse error: expected ')' or ',' before '<'\n"
-     "  whiel (x < 1) do begin x = 1; end;\n"
-     "          ^\n"
-     "input.src:5:3: note: did you mean 'while'?\n"
+     "input.src:5:3: error: parse error: 'whiel' is not a keyword; did you mean 'while'? [V0101]\n"
      "  whiel (x < 1) do begin x = 1; end;\n"
      "  ^~~~~\n"
      "  while\n", 1},
     LocatedCase{"ParseErrorAtTheEnd", kHeader + "function f ( input a )\nbegin\n  var x;\n  x = a;\n  output x;\n",
-     "input.src:6:12: error: parse error: expected 'end' at end of input\n"
+     "input.src:6:12: error: parse error: expected 'end' at end of input [V0101]\n"
      "  output x;\n"
      "           ^\n"
      "           end\n", 1},
     LocatedCase{"TabsKeptUnderTheCaret", kHeader + "function f ( input a )\nbegin\n\tvar x;\n\tx = a +\ty;\n\toutput x;\nend\n",
-     "input.src:5:10: warning: Undeclared ID used in expression: 'y'\n"
+     "input.src:5:10: warning: Undeclared ID used in expression: 'y' [V0302]\n"
      "\tx = a +\ty;\n"
      "\t       \t^\n"
      "input.src:5:10: note: 'y' declared as a variable of 'f'\n"},
     LocatedCase{"CrLfLineEnds", crlf(kHeader + function("  x = a + y;\n")),
-     "input.src:5:11: warning: Undeclared ID used in expression: 'y'\n"
+     "input.src:5:11: warning: Undeclared ID used in expression: 'y' [V0302]\n"
      "  x = a + y;\n"
      "          ^\n"
      "input.src:5:11: note: 'y' declared as a variable of 'f'\n"},
     LocatedCase{"FirstLine", "main function = f; function f ( input a ) begin var x; x = y; output x; end",
-     "input.src:1:60: warning: Undeclared ID used in expression: 'y'\n"
+     "input.src:1:60: warning: Undeclared ID used in expression: 'y' [V0302]\n"
      "main function = f; function f ( input a ) begin var x; x = y; output x; end\n"
      "                                                           ^\n"
      "input.src:1:60: note: 'y' declared as a variable of 'f'\n"},
     LocatedCase{"StatementListFull", kHeader + function(repeated("  x = 1;\n", 101)),
-     "input.src:5:3: warning: Max number of statement reached\n"
+     "input.src:5:3: warning: Max number of statement reached [V0310]\n"
      "  x = 1;\n"
      "  ^~~~~\n"
      "input.src:5:3: note: statement dropped: 'f' keeps the last 100 statements of its list\n"},
     LocatedCase{"StackOverflow", kHeader + "function f ( input a )\nbegin\n  var x;\n  x =\n" +
                           repeated("(\n", 9979) + "1",
-     "input.src:9985:1: error: parser stack overflow: nesting too deep at '1'\n"
+     "input.src:9985:1: error: parser stack overflow: nesting too deep at '1' [V0102]\n"
      "1\n"
      "^\n", 1},
     LocatedCase{"IdentifierTooLong", kHeader + function("  x = a\n    + " + std::string(108, 'b') + ";\n"),
-     "input.src:6:7: error: translation limit exceeded: identifier longer than 107 bytes\n"
+     "input.src:6:7: error: translation limit exceeded: identifier longer than 107 bytes [V0201]\n"
      "    + " + std::string(108, 'b') + ";\n"
      "      ^" + std::string(107, '~') + "\n", 2},
     LocatedCase{"TextTooLong", kHeader + function("  x = a\n" + repeated("+ a\n", 600) + ";\n"),
-     "input.src:5:7: error: translation limit exceeded: text longer than 999 bytes\n"
+     "input.src:5:7: error: translation limit exceeded: text longer than 999 bytes [V0201]\n"
      "  x = a\n"
      "      ^\n", 2},
     LocatedCase{"WholeLineAcrossARead", line_across_a_read(),
-     "input.src:4:5: warning: Undeclared ID used in expression: 'y'\n"
+     "input.src:4:5: warning: Undeclared ID used in expression: 'y' [V0302]\n"
      "x = y; x = x + 1; output x; end\n"
      "    ^\n"
      "input.src:4:5: note: 'y' declared as a variable of 'f'\n"},
@@ -270,19 +267,19 @@ INSTANTIATE_TEST_SUITE_P(
     // ASCII and tabs: an escape sequence, a NUL, a carriage return.
     LocatedCase{"TerminalEscapeSequence",
      kHeader + "function f ( input a )\nbegin var x; x = a;\033]0;pwned\007\033[2J output x; end",
-     "input.src:3:20: error: parse error: unexpected '\\x1b'\n"
+     "input.src:3:20: error: parse error: unexpected '\\x1b' [V0101]\n"
      "begin var x; x = a;\\x1b]0;pwned\\x07\\x1b[2J output x; end\n"
      "                   ^~~~\n", 1},
     LocatedCase{"NulByte", kHeader + function(std::string("  x = a\0;\n", 10)),
-     "input.src:5:8: error: parse error: unexpected '\\x00'\n"
+     "input.src:5:8: error: parse error: expected ';' or an operator or '(' before '\\x00' [V0101]\n"
      "  x = a\\x00;\n"
      "       ^~~~\n", 1},
     LocatedCase{"CarriageReturn", kHeader + function("\tx = a;\r\r\n"),
-     "input.src:5:8: error: parse error: unexpected '\\x0d'\n"
+     "input.src:5:8: error: parse error: unexpected '\\x0d' [V0101]\n"
      "\tx = a;\\x0d\n"
      "\t      ^~~~\n", 1},
     LocatedCase{"AfterARefill", kHeader + function(std::string(9000, '\n') + "  x = y;\n"),
-     "input.src:9005:7: warning: Undeclared ID used in expression: 'y'\n"
+     "input.src:9005:7: warning: Undeclared ID used in expression: 'y' [V0302]\n"
      "  x = y;\n"
      "      ^\n"
      "input.src:9005:7: note: 'y' declared as a variable of 'f'\n"}),
@@ -296,7 +293,7 @@ TEST(Located, NamesStandardInputAsSuch) {
   how.arguments = with({"--locations=always"}, kNoUninitialized);
   const Outcome got = robust::run_vostrel(vostrel(), how);
   EXPECT_EQ(got.err,
-            "<stdin>:5:11: warning: Undeclared ID used in expression: 'y'\n"
+            "<stdin>:5:11: warning: Undeclared ID used in expression: 'y' [V0302]\n"
             "  x = a + y;\n"
             "          ^\n"
             "<stdin>:5:11: note: 'y' declared as a variable of 'f'\n");
@@ -331,7 +328,7 @@ TEST(Located, ReportsWhatAPipeDeliveredBeforeWaitingForMore) {
   Outcome done;
   robust::await(child, until, done);
   EXPECT_EQ(before_the_rest,
-            "<stdin>:5:11: warning: Undeclared ID used in expression: 'y'\n"
+            "<stdin>:5:11: warning: Undeclared ID used in expression: 'y' [V0302]\n"
             "  x = a + y;\n"
             "          ^\n"
             "<stdin>:5:11: note: 'y' declared as a variable of 'f'\n");
@@ -345,7 +342,7 @@ TEST(Located, ColoursAsGccDoes) {
                   with({"--locations=always", "--color=always", "input.src"}, kNoUninitialized));
   EXPECT_EQ(got.err,
             "\033[01minput.src:5:11:\033[0m \033[01;35mwarning:\033[0m Undeclared ID used in "
-            "expression: 'y'\n"
+            "expression: 'y' [V0302]\n"
             "  x = a + y;\n"
             "          \033[01;32m^\033[0m\n"
             "\033[01minput.src:5:11:\033[0m \033[01;36mnote:\033[0m 'y' declared as a variable "

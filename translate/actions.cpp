@@ -134,7 +134,7 @@ struct Actions {
     record->count = 0;
     if (!set_text(record, parts)) {
       t.reporter.fail(Kind::translation_limit,
-                      "translation limit exceeded: text longer than 999 bytes");
+                      vostrel::limit_message("text longer than ", kTextSize - 1, " bytes"));
       record->text[0] = '\0';
     }
     return record;

@@ -9,17 +9,18 @@
 #include "translate/function_table.h"
 
 #include <cstring>
+#include <string>
 
-// The limit messages spell out the capacities below.
-static_assert(kMaxFunctions == 100 && kFunctionNameSize == 100 && kMainNameSize == 100);
-static_assert(kNameSize == 104 && kStatementSize == 1000 && kOutputTextSize == 100);
+#include "diagnostics/report.h"
 
-bool copy_or_stop(char* field, int size, const char* text, const char* limit_message,
+bool copy_or_stop(char* field, int size, const char* text, const char* what,
                   vostrel::Reporter* reporter) {
   const size_t length = std::strlen(text);
   if (length >= static_cast<size_t>(size)) {
     if (reporter != nullptr)
-      reporter->fail(vostrel::DiagnosticKind::translation_limit, limit_message);
+      reporter->fail(
+          vostrel::DiagnosticKind::translation_limit,
+          vostrel::limit_message(std::string(what) + " longer than ", size - 1, " bytes"));
     return false;
   }
   std::memcpy(field, text, length + 1);
@@ -44,10 +45,10 @@ bool holds(const char (&entries)[kEntries][kSize], int32_t count, const char* na
 
 // A text too long for an entry is a translation limit: nothing is added.
 template <int kEntries, int kSize>
-int append(char (&entries)[kEntries][kSize], int32_t& count, const char* text,
-           const char* limit_message, vostrel::Reporter* reporter) {
+int append(char (&entries)[kEntries][kSize], int32_t& count, const char* text, const char* what,
+           vostrel::Reporter* reporter) {
   if (count >= kEntries) return 0;
-  if (!copy_or_stop(entries[count], kSize, text, limit_message, reporter)) return 0;
+  if (!copy_or_stop(entries[count], kSize, text, what, reporter)) return 0;
   ++count;
   return 1;
 }
@@ -81,13 +82,11 @@ int FunctionTable::declare_function(const char* name) {
   if (function_count >= kMaxFunctions) {
     if (reporter != nullptr)
       reporter->fail(vostrel::DiagnosticKind::translation_limit,
-                     "translation limit exceeded: more than 100 functions");
+                     vostrel::limit_message("more than ", kMaxFunctions, " functions"));
     return 0;
   }
   FunctionRecord& record = records[function_count];
-  if (!copy_or_stop(record.name, kFunctionNameSize, name,
-                    "translation limit exceeded: function name longer than 99 bytes", reporter))
-    return 0;
+  if (!copy_or_stop(record.name, kFunctionNameSize, name, "function name", reporter)) return 0;
   record.param_count = record.var_count = record.stmt_count = 0;
   record.output_text[0] = '\0';
   ++function_count;
@@ -111,23 +110,19 @@ void FunctionTable::reset() {
 
 int FunctionTable::add_param(int function, const char* name) {
   FunctionRecord& record = records[function];
-  return append(record.params, record.param_count, name,
-                "translation limit exceeded: parameter name longer than 103 bytes", reporter);
+  return append(record.params, record.param_count, name, "parameter name", reporter);
 }
 
 int FunctionTable::add_var(int function, const char* name) {
   FunctionRecord& record = records[function];
-  return append(record.vars, record.var_count, name,
-                "translation limit exceeded: variable name longer than 103 bytes", reporter);
+  return append(record.vars, record.var_count, name, "variable name", reporter);
 }
 
 int FunctionTable::add_statement(int function, const char* text) {
   FunctionRecord& record = records[function];
-  return append(record.stmts, record.stmt_count, text,
-                "translation limit exceeded: statement text longer than 999 bytes", reporter);
+  return append(record.stmts, record.stmt_count, text, "statement text", reporter);
 }
 
 void FunctionTable::set_output_text(int function, const char* text) {
-  copy_or_stop(records[function].output_text, kOutputTextSize, text,
-               "translation limit exceeded: output name longer than 99 bytes", reporter);
+  copy_or_stop(records[function].output_text, kOutputTextSize, text, "output name", reporter);
 }

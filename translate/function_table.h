@@ -69,7 +69,8 @@ struct FunctionTable {
   void reset();
 };
 
-// Copies `text` into a field of `size` bytes; a text that does not fit is the
-// translation limit `limit_message`, reported to `reporter` (false).
-bool copy_or_stop(char* field, int size, const char* text, const char* limit_message,
+// Copies `text` into a field of `size` bytes; a text that does not fit is a
+// translation limit, "`what` longer than N bytes" with N the field's
+// capacity, reported to `reporter` (false).
+bool copy_or_stop(char* field, int size, const char* text, const char* what,
                   vostrel::Reporter* reporter);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diagnostics/report.h"
+
 TextRecord* TextPool::take() {
   if (last_taken >= kTextRecords - 1) return nullptr;
   return &records[++last_taken];
@@ -16,7 +18,7 @@ TextRecord* TextPool::take_or_stop(vostrel::Reporter& reporter) {
   TextRecord* record = take();
   if (record != nullptr) return record;
   reporter.fail(vostrel::DiagnosticKind::translation_limit,
-                "translation limit exceeded: more than 999 text records");
+                vostrel::limit_message("more than ", kTextRecords - 1, " text records"));
   return &records[0];
 }
 

@@ -34,6 +34,5 @@ std::unique_ptr<Translation> Translation::create() {
 }
 
 void Translation::set_main_name(const char* name) {
-  copy_or_stop(main_name, kMainNameSize, name,
-               "translation limit exceeded: main function name longer than 99 bytes", &reporter);
+  copy_or_stop(main_name, kMainNameSize, name, "main function name", &reporter);
 }

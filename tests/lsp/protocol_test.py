@@ -119,11 +119,11 @@ class Documents(Protocol):
         [d, unset] = published["diagnostics"]
         self.assertEqual(d["range"], {"start": at(12, 18), "end": at(12, 19)})
         self.assertEqual((d["severity"], d["source"]), (2, "vostrel"))
-        self.assertEqual(d["code"], "undeclared-in-expression")
+        self.assertEqual((d["code"], d["codeDescription"]["href"]), ("V0302", "man:vostrel(1)"))
         self.assertEqual(d["message"], "Undeclared ID used in expression: 'y'")
         self.assertEqual(d["relatedInformation"][0]["message"], "'y' declared as a variable of 'twice'")
         self.assertEqual((unset["code"], unset["message"], unset["range"]),
-                         ("uninitialized", "'y' is used uninitialized", d["range"]))
+                         ("V0409", "'y' is used uninitialized", d["range"]))
 
     def test_a_parse_error_and_the_reports_before_it(self):
         broken = SOURCE.replace("output r;", "output r").replace("p + q", "p + z")
@@ -132,7 +132,7 @@ class Documents(Protocol):
                          [(2, "Undeclared ID used in expression: 'z'"),
                           (2, "'z' is used uninitialized"),
                           (2, "Undeclared ID used in expression: 'y'"),
-                          (1, "parse error: expected ';' before 'end'")])
+                          (1, "parse error: expected ';' after 'r'")])
         # The missing ';' is marked just after the token before it.
         self.assertEqual(diagnostics[3]["range"]["start"], at(13, 10))
 
@@ -142,7 +142,7 @@ class Documents(Protocol):
         self.client.open(other, "main function = f;\n")
         [never] = self.client.diagnostics(other)["diagnostics"]
         self.assertEqual((never["code"], never["message"]),
-                         ("main-never-defined", "main function 'f' is never defined"))
+                         ("V0408", "main function 'f' is never defined"))
         # An incremental change: "+ y" becomes "+ s" in the first document.
         self.client.notify("textDocument/didChange", {
             "textDocument": {"uri": URI, "version": 2},
@@ -150,7 +150,7 @@ class Documents(Protocol):
                                {"range": {"start": at(11, 7), "end": at(11, 7)}, "text": ", z"}]})
         published = self.client.diagnostics(URI)
         self.assertEqual((published["version"], [d["code"] for d in published["diagnostics"]]),
-                         (2, ["uninitialized"]))
+                         (2, ["V0409"]))
         # A whole new text for the other.
         self.client.notify("textDocument/didChange", {
             "textDocument": {"uri": other, "version": 2}, "contentChanges": [{"text": "main"}]})
@@ -314,8 +314,25 @@ class Requests(Protocol):
             "contentChanges": [{"range": edit["range"], "text": edit["newText"]}]})
         # Declared, 'y' is still read before anything sets it.
         self.assertEqual([d["code"] for d in self.client.diagnostics(URI)["diagnostics"]],
-                         ["uninitialized"])
+                         ["V0409"])
 
+
+    def test_the_preferred_quick_fix_mends_the_mistake(self):
+        # 'edn' is declared as a variable too, but that fixes nothing.
+        misspelt = ("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = 0;\n"
+                    "  while (x < a) do begin x = x + 1; edn;\n  output x;\nend\n")
+        other = "file:///work/edn.src"
+        self.client.open(other, misspelt)
+        error = self.client.diagnostics(other)["diagnostics"][-1]
+        self.assertEqual(error["message"], "parse error: 'edn' is not a keyword; did you mean 'end'?")
+        actions = self.result("textDocument/codeAction", {
+            **doc(other), "range": {"start": at(5, 0), "end": at(5, 40)},
+            "context": {"diagnostics": []}})
+        fixes = [a for a in actions if a["diagnostics"][0]["message"] == error["message"]]
+        self.assertEqual([(a["title"], a["isPreferred"]) for a in fixes], [("Replace with 'end'", True)])
+        for d in {a["diagnostics"][0]["message"] for a in actions}:
+            self.assertLessEqual(
+                sum(a["isPreferred"] for a in actions if a["diagnostics"][0]["message"] == d), 1)
 
     def test_quick_fix_takes_the_translators_fix_it(self):
         misspelt = ("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = 0;\n"
@@ -323,11 +340,11 @@ class Requests(Protocol):
         other = "file:///work/misspelt.src"
         self.client.open(other, misspelt)
         [error] = self.client.diagnostics(other)["diagnostics"]
-        self.assertEqual(error["relatedInformation"][0]["message"], "did you mean 'while'?")
+        self.assertEqual(error["message"], "parse error: 'whiel' is not a keyword; did you mean 'while'?")
         [action] = self.result("textDocument/codeAction", {
             **doc(other), "range": {"start": at(5, 0), "end": at(5, 5)},
             "context": {"diagnostics": []}})
-        self.assertEqual(action["title"], "Replace with 'while'")
+        self.assertEqual((action["title"], action["isPreferred"]), ("Replace with 'while'", True))
         self.assertEqual(action["edit"]["changes"][other],
                          [{"range": {"start": at(5, 2), "end": at(5, 7)}, "newText": "while"}])
 
@@ -357,8 +374,9 @@ class AgreesWithTheTranslator(Protocol):
 
     @staticmethod
     def comparable(message):
-        # The mark of a named warning is the text form's own.
-        return re.sub(r" \[(-W[^\]]*|--strict)\]$", "", message)
+        # The code that closes the line, and the mark of a named warning
+        # before it, are the text form's own: the code is the server's "code".
+        return re.sub(r" \[(-W[^\]]*|--strict)\]$", "", re.sub(r" \[V\d{4}\]$", "", message))
 
     def test_every_golden_input(self):
         if VOSTREL is None:

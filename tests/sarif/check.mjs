@@ -58,10 +58,18 @@ function locatedReports(text) {
     const m = /^([^\n]*?):(\d+):(\d+): (error|warning|note|runtime error): ([^\n]*)$/.exec(line);
     if (!m) continue;
     const [, file, lineNo, column, severity, marked] = m;
-    // The mark of a named warning ([-Wname], [--strict]) is the text form's own.
-    const message = marked.replace(/ \[(-W[^\]]*|--strict)\]$/, "");
+    // The code that closes the line ([V0101]) and the mark of a named warning
+    // ([-Wname], [--strict]) before it are the text form's own; the code is
+    // the documents' "code" and rule id.
+    const coded = / \[(V\d{4})\]$/.exec(marked);
+    const message = marked
+      .replace(/ \[V\d{4}\]$/, "")
+      .replace(/ \[(-W[^\]]*|--strict)\]$/, "");
     if (severity === "note" && reports.length > 0) reports.at(-1).notes.push(message);
-    else reports.push({ file, line: +lineNo, column: +column, severity, message, notes: [] });
+    else
+      reports.push({
+        file, line: +lineNo, column: +column, severity, message, code: coded?.[1], notes: [],
+      });
   }
   // --run's report (a runtime error, or why the program was not run) is the
   // run's, not a diagnostic of the translation: no document holds it.
@@ -125,6 +133,7 @@ for (const name of cases) {
         column: d.column,
         severity: d.severity,
         message: d.message,
+        code: d.code,
         notes: d.notes.map((n) => n.message),
       });
     }
@@ -143,8 +152,9 @@ for (const name of cases) {
     assert.equal(run.results.length, json.length);
     run.results.forEach((result, k) => {
       const d = json[k];
-      assert.equal(result.ruleId, d.kind);
-      assert.equal(rules[result.ruleIndex].id, d.kind);
+      assert.equal(result.ruleId, d.code);
+      assert.equal(rules[result.ruleIndex].id, d.code);
+      assert.equal(rules[result.ruleIndex].name, d.kind);
       assert.equal(result.level, d.severity);
       assert.equal(result.message.text, d.message);
       const region = result.locations[0].physicalLocation.region;
