@@ -5,8 +5,9 @@
 //   gen_tokens FILE          the ES module that the playground's highlighter
 //                            and the browser test's program generator read
 //   gen_tokens --editors DIR the editors' files under DIR as editors/ holds
-//                            them: the TextMate grammar, the Vim syntax and
-//                            the module the editors' test reads
+//                            them: the TextMate grammar and the language
+//                            configuration of VS Code, the Vim syntax and the
+//                            module the editors' test reads
 //
 // The editors' files are kept in the repository, where VS Code's packager
 // and Vim find them; the `editors.generated` test fails when they are not
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[2];
   const bool ok =
       write_file(dir / "vscode/syntaxes/vostrel.tmLanguage.json", words::textmate_grammar(w)) &&
+      write_file(dir / "vscode/language-configuration.json", words::language_configuration(w)) &&
       write_file(dir / "vim/syntax/vostrel.vim", words::vim_syntax(w)) &&
       write_file(dir / "tokens.mjs", words::es_module(w));
   return ok ? 0 : 1;

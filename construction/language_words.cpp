@@ -122,6 +122,8 @@ bool read_language_words(LanguageWords& w) {
   w.assignment = spelling_of_terminal(grammar::assign);
   w.function_keyword = neighbour(grammar::function_def, grammar::id, false);
   w.call_opener = neighbour(grammar::call, grammar::id, true);
+  w.brackets = {{spelling_of_terminal(grammar::lparen), spelling_of_terminal(grammar::rparen)},
+                {spelling_of_terminal(grammar::kw_begin), spelling_of_terminal(grammar::kw_end)}};
   const TokenRule* layout = row_of_action(RuleAction::skip);
   const TokenRule* identifier = row_of_action(RuleAction::identifier);
   const TokenRule* number = row_of_action(RuleAction::number);

@@ -23,8 +23,11 @@ struct LanguageWords {
   std::string assignment;                // the token between a name and its value
   std::string function_keyword;          // the keyword before a defined function's name
   std::string call_opener;               // the token after a called function's name
-  Pattern layout, identifier, number;    // the rows of the tokens that are not fixed
-  ByteSet word_bytes;                    // every byte an identifier may hold
+  // The tokens that open and close a part of the source, in pairs: the
+  // parentheses, and the words around a body.
+  std::vector<std::pair<std::string, std::string>> brackets;
+  Pattern layout, identifier, number;  // the rows of the tokens that are not fixed
+  ByteSet word_bytes;                  // every byte an identifier may hold
   // The first bytes of every token: a byte outside them is an other byte.
   ByteSet token_starts;
   // The proper prefixes of fixed tokens that the scanner reads as no token,

@@ -277,6 +277,41 @@ std::string textmate_grammar(const LanguageWords& w) {
   // clang-format on
 }
 
+// VS Code's brackets, auto-closing pairs and indentation; its patterns are
+// JavaScript's regular expressions, which read these as Oniguruma does.
+std::string language_configuration(const LanguageWords& w) {
+  constexpr Dialect kOnig = Dialect::oniguruma;
+  Strings brackets, closing, surrounding;
+  std::string opens, closes;
+  for (const auto& [open, close] : w.brackets) {
+    brackets.push_back("[" + json_string(open) + ", " + json_string(close) + "]");
+    const bool word = w.word_bytes.has(static_cast<unsigned char>(open[0]));
+    if (word) {
+      const std::string end = "(?!" + bracket(w.word_bytes, false) + ")";
+      opens += (opens.empty() ? "" : "|") + literal_text(open, kOnig) + end;
+      closes += (closes.empty() ? "" : "|") + literal_text(close, kOnig) + end;
+      continue;
+    }
+    closing.push_back("{ \"open\": " + json_string(open) + ", \"close\": " + json_string(close) +
+                      " }");
+    surrounding.push_back("[" + json_string(open) + ", " + json_string(close) + "]");
+  }
+  const std::string indent = "^" + bracket(blanks(w), false) + "*(?:";
+  return std::string("{\n") +
+         "  \"comment\": \"Written by gen_tokens from the token rows and the grammar: cmake "
+         "--build "
+         "BUILD --target editor_files\",\n"
+         "  \"brackets\": [" +
+         join(brackets, ", ") + "],\n" + "  \"autoClosingPairs\": [" + join(closing, ", ") +
+         "],\n" + "  \"surroundingPairs\": [" + join(surrounding, ", ") + "],\n" +
+         "  \"indentationRules\": {\n" +
+         "    \"increaseIndentPattern\": " + json_string(indent + opens + ")") + ",\n" +
+         "    \"decreaseIndentPattern\": " + json_string(indent + closes + ")") + "\n" + "  },\n" +
+         "  \"wordPattern\": " +
+         json_string(pattern_text(w.identifier, kOnig) + "|" + pattern_text(w.number, kOnig)) +
+         "\n" + "}\n";
+}
+
 std::string vim_syntax(const LanguageWords& w) {
   constexpr Dialect kVim = Dialect::vim;
   // iskeyword takes byte ranges as decimal numbers.
