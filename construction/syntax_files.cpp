@@ -150,6 +150,17 @@ std::string json_string(std::string_view text) {
   return out + "\"";
 }
 
+// ["a", "b"], built by appending: gcc 12 at -O2 warns falsely (-Wrestrict)
+// inside "[" + std::string.
+std::string json_pair(std::string_view a, std::string_view b) {
+  std::string out = "[";
+  out += json_string(a);
+  out += ", ";
+  out += json_string(b);
+  out += "]";
+  return out;
+}
+
 std::string match_rule(std::string_view regex, std::string_view scope) {
   return "{ \"match\": " + json_string(regex) + ", \"name\": " + json_string(scope) + " }";
 }
@@ -284,7 +295,7 @@ std::string language_configuration(const LanguageWords& w) {
   Strings brackets, closing, surrounding;
   std::string opens, closes;
   for (const auto& [open, close] : w.brackets) {
-    brackets.push_back("[" + json_string(open) + ", " + json_string(close) + "]");
+    brackets.push_back(json_pair(open, close));
     const bool word = w.word_bytes.has(static_cast<unsigned char>(open[0]));
     if (word) {
       const std::string end = "(?!" + bracket(w.word_bytes, false) + ")";
@@ -294,7 +305,7 @@ std::string language_configuration(const LanguageWords& w) {
     }
     closing.push_back("{ \"open\": " + json_string(open) + ", \"close\": " + json_string(close) +
                       " }");
-    surrounding.push_back("[" + json_string(open) + ", " + json_string(close) + "]");
+    surrounding.push_back(json_pair(open, close));
   }
   const std::string indent = "^" + bracket(blanks(w), false) + "*(?:";
   return std::string("{\n") +
