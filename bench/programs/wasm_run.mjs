@@ -6,7 +6,8 @@
 //
 //   node bench/programs/wasm_run.mjs SOURCE ARGUMENT ROUNDS EXPECTED
 //
-// Needs the web build (VOSTREL_WEB_BUILD, else build/web).
+// Needs the web build (VOSTREL_WEB_BUILD, else build/web); the native program
+// is VOSTREL_NATIVE, else the web build's own.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
