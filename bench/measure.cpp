@@ -2,17 +2,21 @@
 //
 //   measure ROUNDS DIR -- COMMAND ARGS... [';' COMMAND ARGS...]...
 //
-// Each round runs every command once, in an order rotated from round to
-// round, so drift in the machine's load falls on all of them alike; one
-// untimed round comes first to fill the page cache. Every command runs in
-// DIR with standard input, output and error on /dev/null. Ratios are taken
-// within a round and then their median, which is what makes a comparison
-// hold up on a busy machine. Output, one line per command:
+// Each round runs every command once, one right after the other in the order
+// given (vostrel, its floor; vostrel, its floor; ...), so each round is a
+// pair that meets the same load of the machine; one untimed round comes
+// first to fill the page cache. Every command runs in DIR with standard
+// input, output and error on /dev/null. Ratios are taken within a round,
+// then their median is the figure and their least and largest its spread:
+// what makes a comparison hold up on a busy machine, and shows how far it
+// can be trusted. Output, one line per command:
 //
-//   cmd I wall_ms W cpu_ms C rss_kb R [ratio_to_J X cpu_ratio_to_J Y]...
+//   cmd I wall_ms W cpu_ms C rss_kb R [ratio_to_J X low_to_J L high_to_J H cpu_ratio_to_J Y]...
 //
 // W and C are medians (C counts user and system time), R the largest
-// resident set seen, and the ratios compare command 0 with command J.
+// resident set seen; the ratios compare command I with every other command
+// J: X the median of the rounds' wall-time ratios, L and H the least and the
+// largest of them, Y the median of the CPU-time ratios.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -112,10 +116,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<Sample>> samples(n);
   for (int r = 0; r < rounds; ++r)
-    for (size_t k = 0; k < n; ++k) {
-      size_t i = (k + static_cast<size_t>(r)) % n;
-      samples[i].push_back(run(commands[i], dir));
-    }
+    for (size_t i = 0; i < n; ++i) samples[i].push_back(run(commands[i], dir));
 
   for (size_t i = 0; i < n; ++i) {
     std::vector<double> wall, cpu;
@@ -126,16 +127,17 @@ int main(int argc, char** argv) {
       rss = std::max(rss, s.rss_kb);
     }
     std::printf("cmd %zu wall_ms %.3f cpu_ms %.3f rss_kb %ld", i, median(wall), median(cpu), rss);
-    if (i == 0)
-      for (size_t j = 1; j < n; ++j) {
-        std::vector<double> ratio, cpu_ratio;
-        for (int r = 0; r < rounds; ++r) {
-          ratio.push_back(samples[0][r].wall_ms / samples[j][r].wall_ms);
-          cpu_ratio.push_back(samples[0][r].cpu_ms / std::max(samples[j][r].cpu_ms, 1e-3));
-        }
-        std::printf(" ratio_to_%zu %.3f cpu_ratio_to_%zu %.3f", j, median(ratio), j,
-                    median(cpu_ratio));
+    for (size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      std::vector<double> ratio, cpu_ratio;
+      for (int r = 0; r < rounds; ++r) {
+        ratio.push_back(samples[i][r].wall_ms / samples[j][r].wall_ms);
+        cpu_ratio.push_back(samples[i][r].cpu_ms / std::max(samples[j][r].cpu_ms, 1e-3));
       }
+      const auto [low, high] = std::minmax_element(ratio.begin(), ratio.end());
+      std::printf(" ratio_to_%zu %.3f low_to_%zu %.3f high_to_%zu %.3f cpu_ratio_to_%zu %.3f", j,
+                  median(ratio), j, *low, j, *high, j, median(cpu_ratio));
+    }
     std::printf("\n");
   }
   return 0;

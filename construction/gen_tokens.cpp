@@ -1,89 +1,55 @@
 // Build step: writes the words and symbols of the language, read off the
-// token rows and the grammar, as an ES module into the file named by the
-// first argument. The playground's highlighter and the browser test's
-// program generator read them there, so a token added to the rows reaches
-// both without a copy to keep in step.
+// token rows and the grammar, into the files that need them, so that a token
+// added to the rows reaches each of them without a copy to keep in step:
+//
+//   gen_tokens FILE          the ES module that the playground's highlighter
+//                            and the browser test's program generator read
+//   gen_tokens --editors DIR the editors' files under DIR as editors/ holds
+//                            them: the TextMate grammar and the language
+//                            configuration of VS Code, the Vim syntax and the
+//                            module the editors' test reads
+//
+// The editors' files are kept in the repository, where VS Code's packager
+// and Vim find them; the `editors.generated` test fails when they are not
+// what this writes today, and the `editor_files` target rewrites them.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "parser/grammar.h"
-#include "scanner/token_rules.h"
+#include "construction/language_words.h"
+#include "construction/syntax_files.h"
 
 namespace {
 
-bool is_fixed(const TokenRule& row) {
-  return row.action == RuleAction::return_token;
-}
-
-const TokenRule* row_of_code(int code) {
-  for (const TokenRule& row : kTokenRules)
-    if (is_fixed(row) && row.token == code) return &row;
-  return nullptr;
-}
-
-// The spellings of the fixed tokens of `group`, in row order; every fixed
-// token for no group.
-std::vector<std::string_view> spellings(const TokenGroup* group) {
-  std::vector<std::string_view> found;
-  for (const TokenRule& row : kTokenRules)
-    if (is_fixed(row) && (group == nullptr || row.group == *group)) found.emplace_back(row.shown);
-  return found;
-}
-
-std::vector<std::string_view> spellings(TokenGroup group) {
-  return spellings(&group);
-}
-
-// The tokens a loop condition compares with: the right sides of relop's
-// rules, in rule order.
-std::vector<std::string_view> relations() {
-  std::vector<std::string_view> found;
-  for (const grammar::RuleRow& rule : grammar::kRules) {
-    if (rule.lhs != grammar::relop || grammar::rhs_length(rule) != 1) continue;
-    if (const TokenRule* row = row_of_code(grammar::kTerminals[rule.rhs[0]].code))
-      found.emplace_back(row->shown);
+bool write_file(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ignored;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
   }
-  return found;
-}
-
-// A JavaScript string literal; the spellings are printable ASCII.
-void write_list(std::FILE* out, const char* name, const std::vector<std::string_view>& items,
-                const char* comment) {
-  std::fprintf(out, "  // %s\n  %s: [", comment, name);
-  for (size_t k = 0; k < items.size(); ++k) {
-    std::fprintf(out, k ? ", \"" : "\"");
-    for (char c : items[k]) std::fprintf(out, c == '"' || c == '\\' ? "\\%c" : "%c", c);
-    std::fprintf(out, "\"");
-  }
-  std::fprintf(out, "],\n");
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_tokens FILE\n");
+  const bool editors = argc == 3 && std::strcmp(argv[1], "--editors") == 0;
+  if (argc != 2 && !editors) {
+    std::fprintf(stderr, "usage: gen_tokens FILE | gen_tokens --editors DIR\n");
     return 2;
   }
-  std::FILE* out = std::fopen(argv[1], "w");
-  if (out == nullptr) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  std::fprintf(out,
-               "// The words and symbols of the vostrel language, written by gen_tokens from\n"
-               "// the token rows and the grammar when vostrel is built.\n"
-               "export default {\n");
-  write_list(out, "fixed", spellings(nullptr), "every token of one fixed spelling, in row order");
-  write_list(out, "keywords", spellings(TokenGroup::keyword), "reserved words, lower case only");
-  write_list(out, "comparisons", spellings(TokenGroup::comparison),
-             "the operators of loop conditions");
-  write_list(out, "arithmetic", spellings(TokenGroup::arithmetic), "the operators of expressions");
-  write_list(out, "punctuation", spellings(TokenGroup::punctuation),
-             "the other characters of the grammar");
-  write_list(out, "relations", relations(), "what a loop condition compares with");
-  std::fprintf(out, "};\n");
-  return std::fclose(out) == 0 ? 0 : 1;
+  words::LanguageWords w;
+  if (!words::read_language_words(w)) return 1;
+  if (!editors) return write_file(argv[1], words::es_module(w)) ? 0 : 1;
+  const std::filesystem::path dir = argv[2];
+  const bool ok =
+      write_file(dir / "vscode/syntaxes/vostrel.tmLanguage.json", words::textmate_grammar(w)) &&
+      write_file(dir / "vscode/language-configuration.json", words::language_configuration(w)) &&
+      write_file(dir / "vim/syntax/vostrel.vim", words::vim_syntax(w)) &&
+      write_file(dir / "tokens.mjs", words::es_module(w));
+  return ok ? 0 : 1;
 }

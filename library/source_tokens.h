@@ -19,7 +19,7 @@
 namespace vostrel {
 
 struct SourceToken {
-  int code;  // the token code yylex would return; 0 for the end of input
+  int code;  // the token code Scanner::lex would return; 0 for the end of input
   TokenGroup group;
   SourceSpan span;
   std::string_view text;  // points into the source

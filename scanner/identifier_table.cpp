@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+// The capacities the design gives, which the limit messages (scanner.cpp)
+// and the README spell out: 100 slots of 108 bytes, slot 0 the empty text, so
+// 99 identifiers of at most 107 bytes.
+static_assert(kIdentifierSlots == 100 && kIdentifierSlotSize == 108);
+static_assert(kMaxIdentifierLength == 107);
+
 namespace {
 
 uint32_t key_of(const char* text, size_t length) {

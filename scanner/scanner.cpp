@@ -1,5 +1,6 @@
 // The scanner: longest-match tokens by the automaton of token_rules.h, read in
-// place from one buffer that is refilled from yyin.
+// place from one buffer that is refilled from the source: a stream, or text in
+// memory.
 //
 // The two NUL bytes after the buffer's data end every match, so the matching
 // loop makes no bounds test: a NUL leads to the end-of-buffer state, and only
@@ -359,31 +360,6 @@ void Scanner::before_waiting() {
 int32_t Scanner::read_source(int32_t at, int32_t room) {
   before_waiting();
   return read_input(*current_buffer, at, room);
-}
-
-int Scanner::byte_at(int64_t offset) const {
-  if (offset >= lines.base) {
-    int64_t index = offset - lines.base;
-    if (!current_buffer || index >= current_buffer->length) return -1;
-    if (index == scan_position && !needs_init) return static_cast<unsigned char>(held_byte);
-    return static_cast<unsigned char>(current_buffer->storage[index]);
-  }
-  return lines.kept_byte(offset);
-}
-
-bool Scanner::quote_line(const SourceSpan& span, std::string& line) {
-  line.clear();
-  int64_t start = span.offset - (span.column - 1);
-  // Nothing at the start of the line is either a line that is gone or the
-  // end of the data, where an empty line is quoted: a source that ends there.
-  if (byte_at(start) < 0 && (start != span.offset || start < lines.base)) return false;
-  read_rest_of_line(start);
-  for (int64_t at = start; at - start < kMaxRetainedText; ++at) {
-    int c = byte_at(at);
-    if (c < 0 || c == '\n') break;
-    line.push_back(static_cast<char>(c));
-  }
-  return true;
 }
 
 void Scanner::restart_input() {

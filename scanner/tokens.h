@@ -28,9 +28,9 @@ enum TokenCode : int {
   ID = 273,
 };
 
-// One machine word in yylval and on the parser's value stack: an int for NUM,
-// the identifier's text in the IdentifierTable for ID, and a text record for
-// every nonterminal that carries C text.
+// One machine word in Scanner::value and on the parser's value stack: an int
+// for NUM, the identifier's text in the IdentifierTable for ID, and a text
+// record for every nonterminal that carries C text.
 union SemanticValue {
   int32_t num;
   const char* id;

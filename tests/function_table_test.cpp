@@ -33,7 +33,7 @@ struct LookupCase {
   std::vector<const char*> params;
   std::vector<const char*> vars;
   const char* name;
-  int expected;
+  NameKind expected;
 };
 
 void PrintTo(const LookupCase& c, std::ostream* os) {
@@ -49,27 +49,27 @@ TEST_P(LookupName, SearchesParametersBeforeVariables) {
   EXPECT_EQ(table->lookup_name(0, c.name), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LookupName,
-                         testing::Values(LookupCase{"Parameter", {"a", "b"}, {"x"}, "b", 1},
-                                         LookupCase{"Variable", {"a"}, {"x", "y"}, "y", 2},
-                                         LookupCase{
-                                             "BothParameterAndVariable", {"x"}, {"x"}, "x", 1},
-                                         LookupCase{"Undeclared", {"a"}, {"x"}, "z", 0},
-                                         LookupCase{"EmptyRecord", {}, {}, "a", 0},
-                                         LookupCase{"OtherLetterCase", {"a"}, {"x"}, "X", 0},
-                                         LookupCase{"PrefixOfAName", {"ab"}, {"xy"}, "x", 0},
-                                         LookupCase{"LongerThanAName", {"ab"}, {"xy"}, "xyz", 0},
-                                         LookupCase{"VariableStoredTwice", {}, {"x", "x"}, "x", 2}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookupName,
+    testing::Values(LookupCase{"Parameter", {"a", "b"}, {"x"}, "b", NameKind::parameter},
+                    LookupCase{"Variable", {"a"}, {"x", "y"}, "y", NameKind::variable},
+                    LookupCase{"BothParameterAndVariable", {"x"}, {"x"}, "x", NameKind::parameter},
+                    LookupCase{"Undeclared", {"a"}, {"x"}, "z", NameKind::none},
+                    LookupCase{"EmptyRecord", {}, {}, "a", NameKind::none},
+                    LookupCase{"OtherLetterCase", {"a"}, {"x"}, "X", NameKind::none},
+                    LookupCase{"PrefixOfAName", {"ab"}, {"xy"}, "x", NameKind::none},
+                    LookupCase{"LongerThanAName", {"ab"}, {"xy"}, "xyz", NameKind::none},
+                    LookupCase{"VariableStoredTwice", {}, {"x", "x"}, "x", NameKind::variable}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LookupName, SeesOnlyTheGivenFunction) {
   auto table = fresh_table();
   declare(*table, "f", {"a"}, {"x"});
   declare(*table, "g", {"b"}, {"y"});
-  EXPECT_EQ(table->lookup_name(1, "a"), 0);
-  EXPECT_EQ(table->lookup_name(1, "x"), 0);
-  EXPECT_EQ(table->lookup_name(1, "b"), 1);
-  EXPECT_EQ(table->lookup_name(0, "y"), 0);
+  EXPECT_EQ(table->lookup_name(1, "a"), NameKind::none);
+  EXPECT_EQ(table->lookup_name(1, "x"), NameKind::none);
+  EXPECT_EQ(table->lookup_name(1, "b"), NameKind::parameter);
+  EXPECT_EQ(table->lookup_name(0, "y"), NameKind::none);
 }
 
 struct FindCase {
@@ -146,7 +146,7 @@ TEST(FunctionTable, ResetEmptiesTheTableForTheNextRun) {
   EXPECT_EQ(table->current_function, 0);
   EXPECT_EQ(table->find_function("f", 1), -1);
   declare(*table, "g", {});
-  EXPECT_EQ(table->lookup_name(0, "x"), 0);
+  EXPECT_EQ(table->lookup_name(0, "x"), NameKind::none);
 }
 
 TEST(DeclareFunction, NamesDifferingInLetterCaseAreDistinct) {
@@ -225,8 +225,8 @@ TEST(AddToList, ReachesOnlyTheGivenRecord) {
   declare(*table, "f", {});
   declare(*table, "g", {});
   EXPECT_EQ(table->add_var(0, "x"), 1);
-  EXPECT_EQ(table->lookup_name(0, "x"), 2);
-  EXPECT_EQ(table->lookup_name(1, "x"), 0);
+  EXPECT_EQ(table->lookup_name(0, "x"), NameKind::variable);
+  EXPECT_EQ(table->lookup_name(1, "x"), NameKind::none);
 }
 
 TEST(SetOutputText, ReplacesTheText) {

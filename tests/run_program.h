@@ -17,6 +17,12 @@
 // expression, a variable named like a parameter, an output that names
 // nothing (which returns 0). Expressions are written with the fewest
 // parentheses C's precedence needs, and now and then more.
+//
+// The operators are the token rows' arithmetic group (tests/support.h); what
+// the generator must know of each to write it safely, C's precedence and the
+// interval of its result, is a case of `c_precedence` and `combine`, which
+// refuse an operator they do not know, so a new row stops the generator
+// until it is told.
 #pragma once
 
 #include <algorithm>
@@ -24,10 +30,13 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/robust_program.h"
+#include "tests/support.h"
 
 namespace runnable {
 
@@ -44,11 +53,38 @@ struct Interval {
   bool within(int64_t bound) const { return lo >= -bound && hi <= bound; }
 };
 
-inline Interval combine(char op, Interval a, Interval b) {
-  if (op == '+') return {a.lo + b.lo, a.hi + b.hi};
-  if (op == '-') return {a.lo - b.hi, a.hi - b.lo};
-  const int64_t p[] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
-  return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+[[noreturn]] inline void unknown_operator(std::string_view op) {
+  throw std::out_of_range("tests/run_program.h does not know the operator '" + std::string(op) +
+                          "': give it C's precedence and its result's interval");
+}
+
+// The translation keeps the operators' text, so C's precedence is the one
+// that runs: a larger number binds tighter.
+inline int c_precedence(std::string_view op) {
+  if (op == "+" || op == "-") return 1;
+  if (op == "*") return 2;
+  unknown_operator(op);
+}
+
+// The interval of `a op b`, for a and b anywhere in theirs.
+inline Interval combine(std::string_view op, Interval a, Interval b) {
+  if (op == "+") return {a.lo + b.lo, a.hi + b.hi};
+  if (op == "-") return {a.lo - b.hi, a.hi - b.lo};
+  if (op == "*") {
+    const int64_t p[] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
+    return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+  }
+  unknown_operator(op);
+}
+
+// The operators an expression is written with; every one must be known.
+inline std::vector<std::string> known_operators() {
+  std::vector<std::string> found = support::arithmetic_operators();
+  for (const std::string& op : found) {
+    c_precedence(op);
+    combine(op, {0, 0}, {0, 0});
+  }
+  return found;
 }
 
 struct Program {
@@ -59,7 +95,7 @@ struct Program {
 
 class Generator {
  public:
-  explicit Generator(robust::Random& random) : r_(random) {}
+  explicit Generator(robust::Random& random) : r_(random), operators_(known_operators()) {}
 
   Program program() {
     text_.clear();
@@ -83,7 +119,7 @@ class Generator {
     Interval result;
   };
   struct Expr {
-    char op = 0;  // 0 for a leaf
+    std::string op;  // empty for a leaf
     std::string leaf;
     std::unique_ptr<Expr> left, right;
     Interval value{0, 0};
@@ -97,14 +133,13 @@ class Generator {
 
   void put(const std::string& words) { text_ += words; }
 
-  int precedence(char op) const { return op == '*' ? 2 : 1; }
-
   std::string write(const Expr& e) const {
-    if (e.op == 0) return e.leaf;
+    if (e.op.empty()) return e.leaf;
     auto side = [&](const Expr& child, bool right) {
       std::string t = write(child);
-      const bool needed = child.op != 0 && (precedence(child.op) < precedence(e.op) ||
-                                            (right && precedence(child.op) == precedence(e.op)));
+      const bool needed =
+          !child.op.empty() && (c_precedence(child.op) < c_precedence(e.op) ||
+                                (right && c_precedence(child.op) == c_precedence(e.op)));
       return needed || child.parenthesized ? "(" + t + ")" : t;
     };
     return side(*e.left, false) + " " + e.op + " " + side(*e.right, true);
@@ -159,9 +194,8 @@ class Generator {
 
   std::unique_ptr<Expr> expression(int depth) {
     if (depth == 0 || r_.chance(35)) return leaf();
-    static const char kOps[] = {'+', '-', '*'};
     auto e = std::make_unique<Expr>();
-    e->op = kOps[r_.below(3)];
+    e->op = operators_[r_.below(operators_.size())];
     e->left = expression(depth - 1);
     e->right = expression(depth - 1);
     e->value = combine(e->op, e->left->value, e->right->value);
@@ -222,7 +256,7 @@ class Generator {
       return false;
     }
     put(indent + chosen.name + " = " + chosen.name + " " + op + " " +
-        (e->op != 0 ? "(" + write(*e) + ")" : write(*e)) + ";\n");
+        (!e->op.empty() ? "(" + write(*e) + ")" : write(*e)) + ";\n");
     dirty_[chosen.name] = total;
     return true;
   }
@@ -349,6 +383,7 @@ class Generator {
   }
 
   robust::Random& r_;
+  const std::vector<std::string> operators_;
   std::string text_;
   std::vector<Function> functions_;
   std::vector<Readable> readable_;

@@ -146,7 +146,7 @@ struct Actions {
   // declared already. A full variable list leaves it undeclared.
   std::string_view repair_undeclared(const char* name, Kind kind, const char* message,
                                      std::string_view comment, const SourceSpan& where) {
-    if (t.functions.lookup_name(current(), name) != 0) return {};
+    if (t.functions.lookup_name(current(), name) != NameKind::none) return {};
     if (t.functions.add_var(current(), name)) {
       repaired_name(kind, message, where, name,
                     quoted(name) + " declared as a variable of " + current_name());
@@ -160,7 +160,8 @@ struct Actions {
 
   // Only variables are followed: parameters are set by the caller.
   void read_variable(const char* name, const SourceSpan& where) {
-    if (listening() && t.functions.lookup_name(current(), name) == 2) t.reads.read(name, where);
+    if (listening() && t.functions.lookup_name(current(), name) == NameKind::variable)
+      t.reads.read(name, where);
   }
 
   void assigned(const char* name, const SourceSpan& where) {
@@ -231,7 +232,7 @@ struct Actions {
   }
 
   void set_output(const char* name, const SourceSpan& where) {
-    if (t.functions.lookup_name(current(), name) != 0) {
+    if (t.functions.lookup_name(current(), name) != NameKind::none) {
       t.functions.set_output_text(current(), name);
       read_variable(name, where);
       if (listening()) report_reads_before_set();
@@ -253,7 +254,7 @@ struct Actions {
   }
 
   void add_parameter(const char* name, const SourceSpan& where) {
-    if (listening() && t.functions.lookup_name(current(), name) == 1)
+    if (listening() && t.functions.lookup_name(current(), name) == NameKind::parameter)
       warn_only(Kind::parameter_declared_twice, where,
                 "parameter " + quoted(name) + " declared twice in " + current_name(), name,
                 "C will reject the second declaration");
@@ -266,13 +267,13 @@ struct Actions {
   }
 
   void add_variable(const char* name, const SourceSpan& where) {
-    int kind = t.functions.lookup_name(current(), name);
-    if (kind == 1) {
+    const NameKind kind = t.functions.lookup_name(current(), name);
+    if (kind == NameKind::parameter) {
       repaired(Kind::variable_is_parameter, "Var already defined in parameter", where, name,
                "variable not declared: " + quoted(name) + " is a parameter of " + current_name());
       return;
     }
-    if (kind == 2)
+    if (kind == NameKind::variable)
       warn_only(Kind::variable_declared_twice, where,
                 "variable " + quoted(name) + " declared twice in " + current_name(), name,
                 "C will reject the second declaration");
@@ -318,7 +319,7 @@ struct Actions {
   TextRecord* doubled_assignment(const char* name, const TextRecord* value,
                                  const SourceSpan& where) {
     repaired(Kind::invalid_assignment, "Invalid assignment", where, name, "'==' read as '='");
-    if (listening() && t.functions.lookup_name(current(), name) == 0)
+    if (listening() && t.functions.lookup_name(current(), name) == NameKind::none)
       warn_only(Kind::doubled_assignment_undeclared, where,
                 quoted(name) + " assigned with '==' stays undeclared", name,
                 "C will reject the undeclared name");

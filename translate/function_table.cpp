@@ -55,11 +55,11 @@ int append(char (&entries)[kEntries][kSize], int32_t& count, const char* text, c
 
 }  // namespace
 
-int FunctionTable::lookup_name(int function, const char* name) const {
+NameKind FunctionTable::lookup_name(int function, const char* name) const {
   const FunctionRecord& record = records[function];
-  if (holds(record.params, record.param_count, name)) return 1;
-  if (holds(record.vars, record.var_count, name)) return 2;
-  return 0;
+  if (holds(record.params, record.param_count, name)) return NameKind::parameter;
+  if (holds(record.vars, record.var_count, name)) return NameKind::variable;
+  return NameKind::none;
 }
 
 int FunctionTable::find_function(const char* name, int arg_count) const {

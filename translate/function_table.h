@@ -33,6 +33,9 @@ struct FunctionRecord {
   char output_text[kOutputTextSize];
 };
 
+// What a name is in a function, as lookup_name finds it.
+enum class NameKind : uint8_t { none, parameter, variable };
+
 // About 12 MB: it lives on the heap, in its translation, which empties it
 // with reset; the records themselves are not zeroed, each is filled when it
 // is declared.
@@ -42,8 +45,8 @@ struct FunctionTable {
   int32_t current_function;
   vostrel::Reporter* reporter;  // told of translation limits; may be null
 
-  // 1 parameter, 2 variable, 0 neither; parameters are searched first.
-  int lookup_name(int function, const char* name) const;
+  // Parameters are searched first: a name that is both is a parameter.
+  NameKind lookup_name(int function, const char* name) const;
   // Index of the first record with this name and parameter count, or -1.
   int find_function(const char* name, int arg_count) const;
   // 0 if the name is taken; otherwise fills the next record with the name

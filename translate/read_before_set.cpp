@@ -8,16 +8,18 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <variant>
 
-namespace {
-
-struct Node {
+// A loop, or the function's own statements: what stands in it, in the order
+// fed, each event or loop inside it.
+struct ReadBeforeSet::Node {
   const SourceSpan* loop = nullptr;  // null for the function's own statements
   int64_t body_offset = 0;
-  std::vector<const void*> items;  // an Event or a Node, in the order fed
-  std::vector<std::unique_ptr<Node>> children;
-  std::vector<bool> is_node;
+  std::vector<std::variant<const Event*, const Node*>> items;
+  std::vector<std::unique_ptr<Node>> children;  // owns the loops among the items
 };
+
+namespace {
 
 bool inside(const SourceSpan& loop, const SourceSpan& where) {
   return loop.offset <= where.offset && where.offset < loop.end_offset;
@@ -47,20 +49,17 @@ void ReadBeforeSet::loop(const SourceSpan& whole, const SourceSpan& body) {
   loops_.push_back({whole, body.offset});
 }
 
-namespace {
-
-template <typename Event>
-struct Walk {
-  std::vector<typename ReadBeforeSet::Finding>& findings;
+struct ReadBeforeSet::Walk {
+  std::vector<Finding>& findings;
   std::set<std::string> reported;
 
   static void assigned_inside(const Node& node, std::set<std::string>& names) {
-    for (size_t k = 0; k < node.items.size(); ++k) {
-      if (node.is_node[k]) {
-        assigned_inside(*static_cast<const Node*>(node.items[k]), names);
+    for (const auto& item : node.items) {
+      if (const Node* const* loop = std::get_if<const Node*>(&item)) {
+        assigned_inside(**loop, names);
         continue;
       }
-      const auto& event = *static_cast<const Event*>(node.items[k]);
+      const Event& event = *std::get<const Event*>(item);
       if (!event.is_read) names.insert(event.name);
     }
   }
@@ -75,16 +74,15 @@ struct Walk {
   }
 
   void run(const Node& node, State& state, const std::set<std::string>* before = nullptr) {
-    for (size_t k = 0; k < node.items.size(); ++k) {
-      if (node.is_node[k]) {
-        const Node& loop = *static_cast<const Node*>(node.items[k]);
+    for (const auto& item : node.items) {
+      if (const Node* const* loop = std::get_if<const Node*>(&item)) {
         const std::set<std::string> entry = state.possible;
-        assigned_inside(loop, state.possible);
+        assigned_inside(**loop, state.possible);
         State pass = state;
-        run(loop, pass, &entry);
+        run(**loop, pass, &entry);
         continue;
       }
-      const auto& event = *static_cast<const Event*>(node.items[k]);
+      const Event& event = *std::get<const Event*>(item);
       if (event.is_read) {
         const bool in_condition = node.loop != nullptr && event.where.offset < node.body_offset;
         check(event, state, in_condition ? before : nullptr);
@@ -95,8 +93,6 @@ struct Walk {
     }
   }
 };
-
-}  // namespace
 
 std::vector<ReadBeforeSet::Finding> ReadBeforeSet::findings() const {
   // Outer loops first, so a loop opens before the loops inside it.
@@ -121,16 +117,14 @@ std::vector<ReadBeforeSet::Finding> ReadBeforeSet::findings() const {
       Node* child = parent->children.back().get();
       child->loop = &loop->whole;
       child->body_offset = loop->body_offset;
-      parent->items.push_back(child);
-      parent->is_node.push_back(true);
+      parent->items.emplace_back(std::in_place_type<const Node*>, child);
       open.push_back(child);
     }
-    open.back()->items.push_back(&event);
-    open.back()->is_node.push_back(false);
+    open.back()->items.emplace_back(std::in_place_type<const Event*>, &event);
   }
 
   std::vector<Finding> found;
-  Walk<Event> walk{found, {}};
+  Walk walk{found, {}};
   State state;
   walk.run(root, state);
   return found;

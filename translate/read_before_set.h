@@ -50,6 +50,10 @@ class ReadBeforeSet {
     bool is_read;
   };
   std::vector<Event> events_;
+  // The events arranged by the loops they stand in, and the walk over them
+  // (read_before_set.cpp).
+  struct Node;
+  struct Walk;
   struct Loop {
     SourceSpan whole;
     int64_t body_offset;

@@ -9,6 +9,11 @@
 
 #include "diagnostics/report.h"
 
+// The capacities the design gives, which the limit messages and the README
+// spell out: 1000 records of 1000 bytes, record 0 the scratch, so 999 texts
+// of at most 999 bytes.
+static_assert(kTextRecords == 1000 && kTextSize == 1000);
+
 TextRecord* TextPool::take() {
   if (last_taken >= kTextRecords - 1) return nullptr;
   return &records[++last_taken];

@@ -1,6 +1,8 @@
 // The TextMate grammar as VS Code reads it (vscode-textmate on the
 // Oniguruma engine), on every example and the sample: each word is classed
-// as the language's scanner classes it, and no byte is left unclassed.
+// as the language's scanner classes it, and no byte is left unclassed. The
+// words are the token rows' (editors/tokens.mjs, written by gen_tokens with the
+// grammar it checks).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
@@ -9,12 +11,21 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import vsctm from "vscode-textmate";
 import oniguruma from "vscode-oniguruma";
+import tokens from "../tokens.mjs";
 
 const require = createRequire(import.meta.url);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.join(here, "..", "..");
 
-const KEYWORDS = new Set(["begin", "end", "input", "output", "while", "do", "function", "main", "var"]);
+const KEYWORDS = new Set(tokens.keywords);
+const CONTROL = new Set(tokens.control);
+const OPERATORS = new Set([...tokens.comparisons, ...tokens.arithmetic, ...tokens.assignment]);
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+// A source split into its words: names (keywords among them), numbers, the
+// fixed spellings of the operators and punctuation, the longest first, and
+// any other byte.
+const SYMBOLS = tokens.fixed.filter((s) => !/^[A-Za-z]/.test(s)).sort((a, b) => b.length - a.length);
+const WORD = new RegExp(["[A-Za-z][A-Za-z0-9]*", "[0-9]+", ...SYMBOLS.map(escaped), "\\S"].join("|"), "g");
 
 async function loadGrammar() {
   const wasm = readFileSync(require.resolve("vscode-oniguruma/release/onig.wasm")).buffer;
@@ -35,10 +46,11 @@ async function loadGrammar() {
 
 // What a word must be classed as, by its text and what follows it.
 function expectedScope(word, after) {
-  if (KEYWORDS.has(word)) return /^keyword\./;
+  if (CONTROL.has(word)) return /^keyword\.control\./;
+  if (KEYWORDS.has(word)) return /^keyword\.other\./;
   if (/^[0-9]+$/.test(word)) return /^constant\.numeric\./;
   if (/^[A-Za-z]/.test(word)) return /^\s*\(/.test(after) ? /^entity\.name\.function\./ : /^variable\./;
-  if (/^(>=|<=|!=|[<>+\-*=])$/.test(word)) return /^keyword\.operator\./;
+  if (OPERATORS.has(word)) return /^keyword\.operator\./;
   return /^punctuation\./;
 }
 
@@ -66,7 +78,7 @@ test("every example is classed word by word", async () => {
     for (const t of tokenize(grammar, readFileSync(file, "utf8"))) {
       if (t.text.trim() === "") continue;
       const scope = t.scopes[t.scopes.length - 1];
-      const words = t.text.match(/>=|<=|!=|[A-Za-z][A-Za-z0-9]*|[0-9]+|\S/g);
+      const words = t.text.match(WORD);
       assert.equal(words.length, 1, `${file}: one token per word, got '${t.text}'`);
       const want = expectedScope(words[0], t.line.slice(t.end));
       assert.match(scope, want, `${file}: '${t.text}' in "${t.line}" is ${scope}`);

@@ -1,9 +1,11 @@
-// A diagnostic quotes the whole line its token stands on, but the scanner
-// reads only as far as it must to end the token, so the rest of the line
-// may still be unread, beyond the end of the data. It is read ahead, up to
-// kMaxRetainedText bytes of the line, and appended to the data with the same
-// reads a refill makes: the scanner meets those bytes later exactly as if a
-// refill had brought them, and the quote sees the line whole.
+// The line a diagnostic quotes: the whole line its token stands on, from
+// the buffer, or from the lines kept apart once the buffer has dropped them.
+// The scanner reads only as far as it must to end the token, so the rest of
+// the line may still be unread, beyond the end of the data. It is read ahead,
+// up to kMaxRetainedText bytes of the line, and appended to the data with
+// the same reads a refill makes: the scanner meets those bytes later exactly
+// as if a refill had brought them, and the quote sees the line whole. Only
+// the quote reads ahead; the scanner itself never calls into this file.
 #include <algorithm>
 #include <cstring>
 
@@ -46,4 +48,29 @@ void Scanner::read_rest_of_line(int64_t line_start) {
     buffer.storage[buffer.length + 1] = '\0';
     if (scan_position == kept) buffer.storage[kept] = '\0';
   }
+}
+
+int Scanner::byte_at(int64_t offset) const {
+  if (offset >= lines.base) {
+    int64_t index = offset - lines.base;
+    if (!current_buffer || index >= current_buffer->length) return -1;
+    if (index == scan_position && !needs_init) return static_cast<unsigned char>(held_byte);
+    return static_cast<unsigned char>(current_buffer->storage[index]);
+  }
+  return lines.kept_byte(offset);
+}
+
+bool Scanner::quote_line(const SourceSpan& span, std::string& line) {
+  line.clear();
+  int64_t start = span.offset - (span.column - 1);
+  // Nothing at the start of the line is either a line that is gone or the
+  // end of the data, where an empty line is quoted: a source that ends there.
+  if (byte_at(start) < 0 && (start != span.offset || start < lines.base)) return false;
+  read_rest_of_line(start);
+  for (int64_t at = start; at - start < kMaxRetainedText; ++at) {
+    int c = byte_at(at);
+    if (c < 0 || c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  return true;
 }
