@@ -64,6 +64,12 @@ bool in_order(const Range& range) {
          (range.start.line == range.end.line && range.start.character <= range.end.character);
 }
 
+// A request's id as a key: its JSON text when it is a number or a string,
+// the only ids there are; empty otherwise.
+std::string id_key(const json* id) {
+  return id != nullptr && (id->is_number_integer() || id->is_string()) ? id->dump() : std::string();
+}
+
 std::string uri_of(const json& params) {
   const json* text_document = field(params, "textDocument");
   const json* uri = text_document ? field(*text_document, "uri") : nullptr;
@@ -349,7 +355,8 @@ int Server::run() {
 }
 
 // A cancellation marks the request it names when that request is in the
-// batch; one for any other id is dropped, so none is kept past its batch.
+// batch; one for any other id is dropped, so none is kept, not even in the
+// batch.
 bool Server::read_batch(std::vector<Incoming>& batch) {
   std::unordered_map<std::string, size_t> requests;  // id, as its JSON text
   do {
@@ -362,14 +369,13 @@ bool Server::read_batch(std::vector<Incoming>& batch) {
     const json& message = incoming.message;
     const json* method = field(message, "method");
     const json* id = field(message, "id");
-    if (method != nullptr && *method == "$/cancelRequest") {
+    if (method != nullptr && *method == "$/cancelRequest" && id == nullptr) {
       const json* params = field(message, "params");
-      const json* cancelled = params ? field(*params, "id") : nullptr;
-      const auto found = cancelled ? requests.find(cancelled->dump()) : requests.end();
+      const auto found = requests.find(id_key(params ? field(*params, "id") : nullptr));
       if (found != requests.end()) batch[found->second].cancelled = true;
-    } else if (method != nullptr && id != nullptr) {
-      requests[id->dump()] = batch.size();
+      continue;  // nothing is left to do for it
     }
+    if (method != nullptr && !id_key(id).empty()) requests[id_key(id)] = batch.size();
     batch.push_back(std::move(incoming));
   } while (transport_.ready());
   return false;

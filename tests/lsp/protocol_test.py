@@ -519,12 +519,22 @@ class StaleCancellations(Protocol):
         reuse = {**self.client.request_message("textDocument/hover", spot(12, 6)), "id": 1000}
         self.client.send(reuse)
         self.assertIn("result", self.client.response(1000))
-        answered = self.client.request("textDocument/hover", spot(12, 6))
-        later = {**answered, "id": answered["id"]}
-        self.client.notify("$/cancelRequest", {"id": answered["id"]})
-        self.client.send({**self.client.request_message("textDocument/hover", spot(12, 6)),
-                          "id": later["id"]})
-        self.assertIn("result", self.client.response(later["id"]))
+        # So is one that comes after its request was answered.
+        done = self.client.request_message("textDocument/hover", spot(12, 6))
+        self.client.send(done)
+        self.client.response(done["id"])
+        self.client.notify("$/cancelRequest", {"id": done["id"]})
+        self.client.send(done)
+        self.assertIn("result", self.client.response(done["id"]))
+
+    def test_an_id_nested_deep_is_no_id(self):
+        self.client.initialize()
+        deep = "[" * 200000 + "]" * 200000
+        for body in ['{"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":%s}}' % deep,
+                     '{"jsonrpc":"2.0","id":%s,"method":"no/such"}' % deep]:
+            self.client.write_raw(b"Content-Length: %d\r\n\r\n" % len(body) + body.encode())
+        self.assertEqual(self.client.read()["error"]["code"], -32600)
+        self.assertEqual(self.client.request("no/such")["error"]["code"], -32601)
 
 
 class LineEnds(Protocol):
