@@ -226,6 +226,31 @@ Reply code_actions(Session&, const Call& call) {
   return {features::code_actions(*call.document, call.uri, *field(call.params, "range"))};
 }
 
+// The capabilities that say more than true.
+json sync_options() {
+  return json{{"openClose", true}, {"change", 2}};
+}
+
+json rename_options() {
+  return json{{"prepareProvider", true}};
+}
+
+json signature_options() {
+  return json{{"triggerCharacters", {"(", ","}}};
+}
+
+json completion_options() {
+  return json::object();
+}
+
+json semantic_tokens_options() {
+  return json{{"legend", features::semantic_tokens_legend()}, {"full", true}};
+}
+
+json code_action_options() {
+  return json{{"codeActionKinds", {"quickfix"}}};
+}
+
 // The methods served. A method not here is answered MethodNotFound when it
 // is a request and ignored when it is a notification ("initialized",
 // "$/setTrace", saves and the like need nothing).
@@ -236,10 +261,7 @@ const Method kMethods[] = {
     // Noted as it is read, so that it reaches a request still queued.
     {"$/cancelRequest", false, Stage::any, Needs::nothing, nothing, nullptr, nullptr},
     {"textDocument/didOpen", false, Stage::initialized, Needs::nothing, open_document,
-     "textDocumentSync",
-     [] {
-       return json{{"openClose", true}, {"change", 2}};
-     }},
+     "textDocumentSync", sync_options},
     {"textDocument/didChange", false, Stage::initialized, Needs::document, change_document, nullptr,
      nullptr},
     {"textDocument/didClose", false, Stage::initialized, Needs::document, close_document, nullptr,
@@ -253,32 +275,21 @@ const Method kMethods[] = {
     {"textDocument/prepareRename", true, Stage::initialized, Needs::position, prepare_rename,
      nullptr, nullptr},
     {"textDocument/rename", true, Stage::initialized, Needs::position, rename, "renameProvider",
-     [] {
-       return json{{"prepareProvider", true}};
-     }},
+     rename_options},
     {"textDocument/documentSymbol", true, Stage::initialized, Needs::document, symbols,
      "documentSymbolProvider", nullptr},
     {"textDocument/hover", true, Stage::initialized, Needs::position, hover, "hoverProvider",
      nullptr},
     {"textDocument/signatureHelp", true, Stage::initialized, Needs::position, signature_help,
-     "signatureHelpProvider",
-     [] {
-       return json{{"triggerCharacters", {"(", ","}}};
-     }},
+     "signatureHelpProvider", signature_options},
     {"textDocument/completion", true, Stage::initialized, Needs::position, completion,
-     "completionProvider", [] { return json::object(); }},
+     "completionProvider", completion_options},
     {"textDocument/semanticTokens/full", true, Stage::initialized, Needs::document, semantic_tokens,
-     "semanticTokensProvider",
-     [] {
-       return json{{"legend", features::semantic_tokens_legend()}, {"full", true}};
-     }},
+     "semanticTokensProvider", semantic_tokens_options},
     {"textDocument/formatting", true, Stage::initialized, Needs::document, formatting,
      "documentFormattingProvider", nullptr},
     {"textDocument/codeAction", true, Stage::initialized, Needs::range, code_actions,
-     "codeActionProvider",
-     [] {
-       return json{{"codeActionKinds", {"quickfix"}}};
-     }},
+     "codeActionProvider", code_action_options},
 };
 
 const Method* find_method(std::string_view name) {
