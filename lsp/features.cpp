@@ -36,6 +36,15 @@ int64_t offset_at(Document& document, const Position& at) {
   return document.analysis().offset_in_text(document.offset_of(at));
 }
 
+// A report's span in the client's lines and columns: it may stand on the
+// first byte above 127 or after a lone "\r", where the two countings part.
+json client_range(Document& document, const SourceSpan& span) {
+  const Position start = document.protocol_position(span.line, span.column);
+  const Position end = document.protocol_position(span.end_line, span.end_column);
+  return {{"start", {{"line", start.line}, {"character", start.character}}},
+          {"end", {{"line", end.line}, {"character", end.character}}}};
+}
+
 // The symbol of the name under the cursor, or -1.
 int symbol_at(Document& document, const Position& at, int* token = nullptr) {
   const Analysis& a = document.analysis();
@@ -81,8 +90,8 @@ int severity_code(vostrel::Severity severity) {
   return severity == vostrel::Severity::warning ? 2 : 3;
 }
 
-json protocol_diagnostic(const vostrel::Diagnostic& d, const std::string& uri) {
-  json found = {{"range", range_of(d.span)},
+json protocol_diagnostic(Document& document, const vostrel::Diagnostic& d, const std::string& uri) {
+  json found = {{"range", client_range(document, d.span)},
                 {"severity", severity_code(d.severity)},
                 {"source", "vostrel"},
                 {"code", std::string(vostrel::kind_row(d.kind).code)},
@@ -91,27 +100,30 @@ json protocol_diagnostic(const vostrel::Diagnostic& d, const std::string& uri) {
   if (d.notes.empty()) return found;
   json related = json::array();
   for (const vostrel::Note& note : d.notes)
-    related.push_back({{"location", location(uri, note.span)}, {"message", escaped(note.message)}});
+    related.push_back({{"location", {{"uri", uri}, {"range", client_range(document, note.span)}}},
+                       {"message", escaped(note.message)}});
   found["relatedInformation"] = std::move(related);
   return found;
 }
 
 // A diagnostic has at most one preferred fix: its first fix-it, which mends
 // the mistake itself, else the declaration of the name it repaired.
-json quick_fix(std::string title, const vostrel::Diagnostic& d, const std::string& uri,
-               const SourceSpan& at, const std::string& text, bool preferred = true) {
+json quick_fix(Document& document, std::string title, const vostrel::Diagnostic& d,
+               const std::string& uri, const SourceSpan& at, const std::string& text,
+               bool preferred = true) {
   return {{"title", std::move(title)},
           {"kind", "quickfix"},
           {"isPreferred", preferred},
-          {"diagnostics", {protocol_diagnostic(d, uri)}},
+          {"diagnostics", {protocol_diagnostic(document, d, uri)}},
           {"edit", {{"changes", {{uri, {{{"range", range_of(at)}, {"newText", text}}}}}}}}};
 }
 
 // A did-you-mean, or the one token the parser missed.
-json fix_action(const vostrel::Diagnostic& d, const vostrel::FixIt& fix, const std::string& uri) {
+json fix_action(Document& document, const vostrel::Diagnostic& d, const vostrel::FixIt& fix,
+                const std::string& uri) {
   const bool insertion = fix.span.end_offset == fix.span.offset;
-  return quick_fix((insertion ? "Insert '" : "Replace with '") + fix.replacement + "'", d, uri,
-                   fix.span, fix.replacement, &fix == &d.fixes.front());
+  return quick_fix(document, (insertion ? "Insert '" : "Replace with '") + fix.replacement + "'", d,
+                   uri, fix.span, fix.replacement, &fix == &d.fixes.front());
 }
 
 // A name the translator declared for the user: declared in the source, at
@@ -137,38 +149,22 @@ json declaration_action(Document& document, const vostrel::Diagnostic& d, const 
   const SourceSpan at = {semicolon.offset, semicolon.offset, semicolon.line,
                          semicolon.column, semicolon.line,   semicolon.column};
   return quick_fix(
+      document,
       "Declare '" + std::string(name.name) + "' as a variable of '" + std::string(owner.name) + "'",
       d, uri, at, ", " + std::string(name.name), d.fixes.empty());
 }
 
 }  // namespace
 
-json capabilities() {
-  return {
-      {"positionEncoding", "utf-16"},
-      {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
-      {"definitionProvider", true},
-      {"referencesProvider", true},
-      {"documentHighlightProvider", true},
-      {"renameProvider", {{"prepareProvider", true}}},
-      {"documentSymbolProvider", true},
-      {"hoverProvider", true},
-      {"signatureHelpProvider", {{"triggerCharacters", {"(", ","}}}},
-      {"completionProvider", json::object()},
-      {"semanticTokensProvider",
-       {{"legend",
-         {{"tokenTypes", {"keyword", "function", "parameter", "variable", "number", "operator"}},
-          {"tokenModifiers", {"declaration"}}}},
-        {"full", true}}},
-      {"documentFormattingProvider", true},
-      {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-  };
+json semantic_tokens_legend() {
+  return {{"tokenTypes", {"keyword", "function", "parameter", "variable", "number", "operator"}},
+          {"tokenModifiers", {"declaration"}}};
 }
 
 json diagnostics(Document& document, const std::string& uri) {
   json found = json::array();
   for (const vostrel::Diagnostic& d : document.translation(uri).diagnostics)
-    found.push_back(protocol_diagnostic(d, uri));
+    found.push_back(protocol_diagnostic(document, d, uri));
   return found;
 }
 
@@ -425,7 +421,8 @@ json semantic_tokens(Document& document) {
 json formatting(Document& document, std::string& error) {
   const vostrel::FormatResult result = vostrel::format_source(document.text);
   if (!result.formatted) {
-    error = std::to_string(result.line) + ":" + std::to_string(result.column) + ": " + result.error;
+    error = std::to_string(result.line) + ":" + std::to_string(result.column) + ": " +
+            escaped(result.error);
     return nullptr;
   }
   if (result.text == document.text) return json::array();
@@ -442,7 +439,7 @@ json code_actions(Document& document, const std::string& uri, const json& range)
   json actions = json::array();
   for (const vostrel::Diagnostic& d : document.translation(uri).diagnostics) {
     if (d.span.line < first_line || d.span.line > last_line) continue;
-    for (const vostrel::FixIt& fix : d.fixes) actions.push_back(fix_action(d, fix, uri));
+    for (const vostrel::FixIt& fix : d.fixes) actions.push_back(fix_action(document, d, fix, uri));
     json declare = declaration_action(document, d, uri);
     if (!declare.is_null()) actions.push_back(std::move(declare));
   }

@@ -11,8 +11,8 @@ namespace lsp::features {
 
 using nlohmann::json;
 
-// What initialize advertises: exactly what this file answers.
-json capabilities();
+// The token types and modifiers that semantic_tokens numbers.
+json semantic_tokens_legend();
 
 json diagnostics(Document& document, const std::string& uri);
 json definition(Document& document, const std::string& uri, const Position& at);

@@ -1,30 +1,56 @@
-// The base protocol: messages framed by a Content-Length header, read from
-// one descriptor and written to another.
+// The base protocol: messages framed by a header, read from one descriptor
+// and written to another.
+//
+// A message is a header block, lines of the form "Name: value\r\n" ended by
+// an empty line "\r\n", then a body of exactly Content-Length bytes. A name
+// is letters, digits and '-', matched without regard to case; the value of
+// Content-Length is a decimal number of at most kMaxBody, with spaces or
+// tabs allowed around it as HTTP allows; other headers are ignored. A header
+// block that breaks this form, or has no Content-Length or two, is
+// malformed: the reader reports it, then skips to the next
+// "Content-Length:" after the block's first byte and reads on from there,
+// so one bad message costs that message and nothing after it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace lsp {
+
+// The longest body taken, and the longest header block.
+inline constexpr size_t kMaxBody = size_t{1} << 30;
+inline constexpr size_t kMaxHeader = size_t{1} << 14;
 
 class Transport {
  public:
   Transport(int in, int out) : in_(in), out_(out) {}
 
   enum class Read { message, bad_header, end };
-  // The next message's body; bad_header when its header names no length
-  // (the header is then dropped); end when the input is closed.
+  // The next message's body; bad_header for a malformed header block (what
+  // follows it up to the next header is then skipped); end when the input
+  // is closed.
   Read read(std::string& body);
-  // Whether a whole message can be read without waiting.
+  // Whether a read would return without waiting.
   bool ready();
   void write(const std::string& body);
 
  private:
+  enum class Frame { incomplete, message, malformed };
+  // What the unread bytes start with; for a message, where its body starts
+  // and its length.
+  Frame frame(size_t& body_start, size_t& length) const;
+  // Drops bytes up to the next "Content-Length:"; false when none is there
+  // yet.
+  bool resynchronise();
+  // Whether the unread bytes make a read's answer without more input.
+  bool answer_waiting();
   bool fill(bool wait);
-  bool has_message() const;
 
   int in_;
   int out_;
   std::string buffer_;
+  size_t start_ = 0;  // the first unread byte of buffer_
+  bool skipping_ = false;
   bool closed_ = false;
 };
 

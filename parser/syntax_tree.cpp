@@ -77,13 +77,13 @@ void SyntaxTreeBuilder::resolve(Node& name, int function) {
   record(function);
   name.function = function;
   switch (t_.functions.lookup_name(function, name.text.c_str())) {
-    case 1:
+    case ::NameKind::parameter:
       name.kind = NameKind::parameter;
       break;
-    case 2:
+    case ::NameKind::variable:
       name.kind = NameKind::variable;
       break;
-    default:
+    case ::NameKind::none:
       name.kind = NameKind::none;
       return;
   }

@@ -408,5 +408,206 @@ class AgreesWithTheTranslator(Protocol):
         self.assertGreater(compared, 20)
 
 
+
+# What a client may send wrongly, and the two countings of lines and columns.
+# Nothing here may end the server: each case is followed by a request that
+# must still be answered.
+
+REQUESTS_AT_A_POSITION = ["textDocument/definition", "textDocument/references",
+                          "textDocument/documentHighlight", "textDocument/prepareRename",
+                          "textDocument/rename", "textDocument/hover",
+                          "textDocument/signatureHelp", "textDocument/completion"]
+REQUESTS_ON_A_DOCUMENT = ["textDocument/documentSymbol", "textDocument/semanticTokens/full",
+                          "textDocument/formatting"]
+
+# Values of the wrong kind for a field, and places that are not in SOURCE.
+WRONG = [None, 1, "x", [], True, {}, 1.5]
+OUTSIDE = [at(-1, 0), at(0, -1), at(16, 0), at(2 ** 64, 0), {"line": 1}, {"line": "1", "character": 0}]
+
+
+class HostileParameters(Protocol):
+    def setUp(self):
+        super().setUp()
+        self.opened()
+
+    def logged(self):
+        """The log messages sent so far."""
+        probe = self.client.request("textDocument/hover", spot(0, 0))
+        self.assertIn("result", probe)
+        logs = [m for m in self.client.notifications if m.get("method") == "window/logMessage"]
+        self.client.notifications = [m for m in self.client.notifications if m not in logs]
+        return logs
+
+    def test_a_request_is_answered_invalid_params(self):
+        cases = []
+        for method in REQUESTS_AT_A_POSITION + REQUESTS_ON_A_DOCUMENT + ["textDocument/codeAction"]:
+            cases += [(method, params) for params in WRONG]
+            cases += [(method, {"textDocument": value}) for value in WRONG]
+            cases.append((method, doc("file:///work/not-open.src")))
+        for method in REQUESTS_AT_A_POSITION:
+            cases += [(method, {**doc(), "position": value}) for value in WRONG + OUTSIDE]
+        for value in WRONG + OUTSIDE + [{"start": at(1, 0), "end": at(0, 0)}]:
+            range = value if not isinstance(value, dict) or "start" in value \
+                else {"start": at(0, 0), "end": value}
+            cases.append(("textDocument/codeAction", {**doc(), "range": range}))
+        for name in WRONG[:2] + WRONG[3:]:
+            cases.append(("textDocument/rename", {**spot(5, 6), "newName": name}))
+        for method, params in cases:
+            with self.subTest(method=method, params=params):
+                answer = self.client.request(method, params)
+                self.assertEqual(answer.get("error", {}).get("code"), -32602, answer)
+
+    def test_a_notification_is_ignored_with_a_log_message_and_the_document_kept(self):
+        changes = [{"range": value, "text": "z"} for value in WRONG]
+        changes += [{"range": {"start": value, "end": at(12, 19)}, "text": "z"}
+                    for value in WRONG + OUTSIDE]
+        changes += [{"range": {"start": at(12, 19), "end": at(12, 18)}, "text": "z"},
+                    {"range": {"start": at(12, 18), "end": at(12, 19)}},
+                    {"range": {"start": at(12, 18), "end": at(12, 19)}, "text": 5}]
+        notifications = [("textDocument/didChange", {
+            "textDocument": {"uri": URI, "version": 9},
+            # The first change is good: the bad one after it undoes it.
+            "contentChanges": [{"range": {"start": at(12, 18), "end": at(12, 19)}, "text": "s"},
+                               change]}) for change in changes]
+        notifications += [("textDocument/didChange", {**doc(), "contentChanges": value})
+                          for value in WRONG if value != []]
+        notifications += [("textDocument/didChange", value) for value in WRONG]
+        notifications += [("textDocument/didOpen", {"textDocument": {"uri": "file:///x.src",
+                                                                     "text": value}})
+                          for value in WRONG if not isinstance(value, str)]
+        notifications += [("textDocument/didClose", doc("file:///work/not-open.src"))]
+        for method, params in notifications:
+            with self.subTest(method=method, params=params):
+                self.client.notify(method, params)
+                [log] = self.logged()
+                self.assertEqual(log["params"]["type"], 2)
+                self.assertIn(method + " ignored", log["params"]["message"])
+        # Still version 1: "y" is where it was, and no change published anything.
+        self.assertFalse([m for m in self.client.notifications
+                          if m.get("method") == "textDocument/publishDiagnostics"])
+        hover = self.client.request("textDocument/hover", spot(12, 18))["result"]
+        self.assertIn("variable `y` of `twice`", hover["contents"]["value"])
+
+
+class Framing(Protocol):
+    def test_the_reader_resynchronises_after_a_bad_header(self):
+        self.client.initialize()
+        junk = b"{}" + b"x" * 100
+        cases = [
+            # Spaces and tabs around the number are HTTP's; the body is read.
+            (b"Content-Length: 2 \r\n\r\n{}", [-32600]),
+            (b"Content-Length:\t2\t\r\n\r\n{}", [-32600]),
+            (b"content-length:2\r\nContent-Type: x\r\n\r\n{}", [-32600]),
+            # Not a decimal length, or too long: the message is skipped.
+            (b"Content-Length: +2\r\n\r\n{}", [-32700]),
+            (b"Content-Length: 2x\r\n\r\n{}", [-32700]),
+            (b"Content-Length: 18446744073709551615\r\n\r\n" + junk, [-32700]),
+            (b"Content-Length: 18446744073709551617\r\n\r\n" + junk, [-32700]),
+            (b"Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", [-32700, -32600]),
+            (b"Content Length: 2\r\n\r\n{}", [-32700]),
+            (b"\r\n", [-32700]),
+            (junk + b"\r\n\r\n", [-32700]),
+            (b"x" * 20000, [-32700]),
+        ]
+        for data, codes in cases:
+            with self.subTest(data=data[:60]):
+                probe = self.client.request_message("textDocument/hover", spot(0, 0))
+                self.client.write_raw(data + Client.frame(probe))
+                for code in codes:
+                    self.assertEqual(self.client.read()["error"]["code"], code)
+                self.assertIn("error", self.client.response(probe["id"]))  # no open document
+        # A body shorter than its length eats the next message's start; the
+        # rest of that message is then a bad header, and the one after it is read.
+        self.client.write_raw(b"Content-Length: 40\r\n\r\n{}" + Client.frame(
+            self.client.request_message("no/such")))
+        self.assertEqual(self.client.read()["error"]["code"], -32700)
+        probe = self.client.request_message("no/such")
+        self.client.send(probe)
+        self.assertEqual(self.client.read()["error"]["code"], -32700)
+        self.assertEqual(self.client.response(probe["id"])["error"]["code"], -32601)
+
+
+class StaleCancellations(Protocol):
+    def test_a_cancellation_of_no_waiting_request_is_dropped(self):
+        self.opened()
+        stale = b"".join(Client.frame({"jsonrpc": "2.0", "method": "$/cancelRequest",
+                                       "params": {"id": k}}) for k in range(1000, 21000))
+        self.client.write_raw(stale)
+        # Its id taken again later, a request is answered as any other.
+        reuse = {**self.client.request_message("textDocument/hover", spot(12, 6)), "id": 1000}
+        self.client.send(reuse)
+        self.assertIn("result", self.client.response(1000))
+        # So is one that comes after its request was answered.
+        done = self.client.request_message("textDocument/hover", spot(12, 6))
+        self.client.send(done)
+        self.client.response(done["id"])
+        self.client.notify("$/cancelRequest", {"id": done["id"]})
+        self.client.send(done)
+        self.assertIn("result", self.client.response(done["id"]))
+
+    def test_an_id_nested_deep_is_no_id(self):
+        self.client.initialize()
+        deep = "[" * 200000 + "]" * 200000
+        for body in ['{"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":%s}}' % deep,
+                     '{"jsonrpc":"2.0","id":%s,"method":"no/such"}' % deep]:
+            self.client.write_raw(b"Content-Length: %d\r\n\r\n" % len(body) + body.encode())
+        self.assertEqual(self.client.read()["error"]["code"], -32600)
+        self.assertEqual(self.client.request("no/such")["error"]["code"], -32601)
+
+
+class LineEnds(Protocol):
+    def test_a_lone_cr_ends_a_line_for_edits_and_marks(self):
+        # The client sees line 4 end at the CR, as it does at CR LF and LF.
+        for end in ["\r", "\r\n"]:
+            with self.subTest(end=end):
+                self.client.close()
+                self.client = Client(SERVER)
+                text = SOURCE.replace("  var s;\n", "  var s;" + end).replace("\n", "\r\n", 3)
+                self.opened(text)
+                # Deleting the line end joins two lines and leaves the rest.
+                self.client.notify("textDocument/didChange", {
+                    "textDocument": {"uri": URI, "version": 2},
+                    "contentChanges": [{"range": {"start": at(4, 8), "end": at(5, 0)}, "text": ""},
+                                       {"range": {"start": at(11, 18), "end": at(11, 19)},
+                                        "text": "n"}]})
+                published = self.client.diagnostics(URI)
+                self.assertEqual([d["code"] for d in published["diagnostics"]], [])
+
+    def test_a_mark_on_a_lone_cr_ends_where_the_clients_next_line_starts(self):
+        text = SOURCE.replace("\n", "\r\n", 3).replace("  s = p + q;\n", "  s = p + q;\r")
+        [error] = self.opened(text)["diagnostics"]
+        self.assertEqual((error["message"], error["range"]),
+                         ("parse error: unexpected '\\x0d'", {"start": at(5, 12), "end": at(6, 0)}))
+
+    def test_a_mark_on_a_character_beyond_the_bmp_ends_after_it(self):
+        # "😀" is two UTF-16 units: the mark covers both, not half the pair.
+        text = "main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = a; \U0001F600\n"
+        marks = [d["range"] for d in self.opened(text)["diagnostics"]]
+        self.assertEqual(marks, 2 * [{"start": at(4, 9), "end": at(4, 11)}])
+
+    def test_the_formatting_error_escapes_a_cr_as_the_command_line_does(self):
+        self.opened("main\r function = f;\n")
+        refused = self.client.request("textDocument/formatting", doc())["error"]
+        self.assertEqual(refused["code"], -32803)
+        self.assertIn("'\\x0d'", refused["message"])
+        self.assertNotIn("\r", refused["message"])
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_and_version_answer_as_the_translator_does(self):
+        for option, first in [("--help", "Usage: vostrel-lsp [OPTION]..."),
+                              ("--version", "vostrel-lsp ")]:
+            with self.subTest(option=option):
+                run = subprocess.run([SERVER, option], capture_output=True, text=True, timeout=10)
+                self.assertEqual((run.returncode, run.stderr), (0, ""))
+                self.assertTrue(run.stdout.startswith(first), run.stdout)
+        if VOSTREL is not None:
+            version = subprocess.run([VOSTREL, "--version"], capture_output=True, text=True)
+            lsp = subprocess.run([SERVER, "--version"], capture_output=True, text=True)
+            self.assertEqual(lsp.stdout.split()[1], version.stdout.split()[1])
+        wrong = subprocess.run([SERVER, "--wrong"], capture_output=True, text=True, timeout=10)
+        self.assertEqual((wrong.returncode, wrong.stdout), (2, ""))
+        self.assertIn("Try 'vostrel-lsp --help'.", wrong.stderr)
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)
