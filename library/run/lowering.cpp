@@ -313,6 +313,11 @@ LoweredFunction FunctionLowering::lower() {
     if (targets_[k] >= 0)
       out_.code[k].to = first[static_cast<size_t>(targets_[k])] - static_cast<int32_t>(k);
   enter_loops();
+  // In bytes from here on (lowering.h).
+  for (Step& step : out_.code) {
+    step.to *= static_cast<int32_t>(sizeof(Step));
+    if (is_test(step.kind)) step.a *= static_cast<int32_t>(sizeof(Step));
+  }
   for (size_t slot = 0; slot < slots; ++slot)
     if (may_be_unset[slot] != 0) out_.unset_slots.push_back(static_cast<int32_t>(slot));
   return std::move(out_);

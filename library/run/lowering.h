@@ -28,7 +28,7 @@ namespace vostrel_run {
 //                                               be read before any assignment)
 //   add ...    a = b + c, checked for int; add_long ... checked for long
 //   add_k      a = b + K; a subtraction of K adds -K; mul_k alike
-//   jump       by `to` steps
+//   jump       by `to`
 //   jump_lt    by `to` when b < c, else by a (1, or past the loop from its entry)
 //   jump_lt_k  by `to` when b < K, else by a
 //   count_lt   a = a + K, checked for int; then by `to` when a < b, else by
@@ -55,11 +55,18 @@ enum class Kind : uint8_t {
 #undef VOSTREL_KIND
 };
 
+// A jump's distances (`to`, and `a` of a test) are counted in bytes, so
+// that the next step's address is one addition away from the distance the
+// step loads: a loop runs no faster than that chain of a load and an add.
 struct Step {
   Kind kind;
   int32_t a, b, c;
-  int32_t to;  // a jump's distance, from this step
+  int32_t to;
 };
+
+inline const Step* step_by(const Step* step, int32_t bytes) {
+  return reinterpret_cast<const Step*>(reinterpret_cast<const char*>(step) + bytes);
+}
 
 struct LoweredFunction {
   const CompiledFunction* source;

@@ -122,19 +122,34 @@ struct Return {
 };
 
 // The value stack and the returns of the calls under way. They grow when a
-// call finds them full, the returns up to the deepest call allowed.
+// call finds them full, the returns up to the deepest call allowed. The
+// steps use the views, renewed at each growth.
 struct Stacks {
   std::vector<int64_t> values;
   std::vector<Return> returns;
-  size_t depth = 0;  // the calls under way
+  int64_t* values_start = nullptr;
+  const int64_t* values_end = nullptr;
+  Return* top = nullptr;   // where the next call's return goes
+  Return* full = nullptr;  // the end of the returns
 
-  // Room for a call whose frames end at `top` on the value stack; false when
-  // it would go deeper than kMaxCallDepth.
-  bool make_room(size_t top) {
-    if (depth + 1 >= static_cast<size_t>(kMaxCallDepth)) return false;
-    if (depth == returns.size())
-      returns.resize(std::min(2 * depth, static_cast<size_t>(kMaxCallDepth) - 1));
-    if (top > values.size()) values.resize(top + top / 2);
+  size_t depth() const { return static_cast<size_t>(top - returns.data()); }
+
+  void renew(size_t calls) {
+    values_start = values.data();
+    values_end = values_start + values.size();
+    top = returns.data() + calls;
+    full = returns.data() + returns.size();
+  }
+
+  // Room for a call whose frames end `needed` values into the stack; false
+  // when it would go deeper than kMaxCallDepth.
+  bool make_room(size_t needed) {
+    const size_t calls = depth();
+    if (calls + 1 >= static_cast<size_t>(kMaxCallDepth)) return false;
+    if (calls == returns.size())
+      returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth) - 1));
+    if (needed > values.size()) values.resize(needed + needed / 2);
+    renew(calls);
     return true;
   }
 };
@@ -167,22 +182,15 @@ int64_t joined(int32_t high, int32_t low) {
 
 std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<int64_t>& arguments) {
   const LoweredFunction* function = &lowered.functions[static_cast<size_t>(function_index)];
-  std::vector<int64_t>& values = stacks.values;
-  values.resize(static_cast<size_t>(function->frame_size) + 4096);
+  stacks.values.resize(static_cast<size_t>(function->frame_size) + 4096);
   stacks.returns.resize(64);
-  for (size_t k = 0; k < arguments.size(); ++k) values[k] = arguments[k];
-  for (const int32_t slot : function->unset_slots) values[static_cast<size_t>(slot)] = kUnset;
-  // The loop keeps in locals what each step uses, and reloads the stacks'
-  // places only when a call has made room.
-  int64_t* values_start = values.data();
-  const int64_t* values_end = values_start + values.size();
-  int64_t* s = values_start;
-  Return* returns = stacks.returns.data();
-  size_t returns_room = stacks.returns.size();
-  size_t depth = 0;
+  stacks.renew(0);
+  for (size_t k = 0; k < arguments.size(); ++k) stacks.values[k] = arguments[k];
+  for (const int32_t slot : function->unset_slots) stacks.values_start[slot] = kUnset;
+  // Only the frame and the step live in registers all along; a call or a
+  // return reaches the rest through `stacks`.
+  int64_t* s = stacks.values_start;
   const Step* pc = function->code.data();
-  const LoweredFunction* functions = lowered.functions.data();
-  const int32_t* pool = lowered.arguments.data();
 
 #if VOSTREL_THREADED
 #define VOSTREL_START(name) &&step_##name,
@@ -247,47 +255,50 @@ dispatch:
     LONG_STEP(mul_long, __builtin_mul_overflow)
 #undef LONG_STEP
     STEP(jump) {
-      pc += pc->to;
+      pc = step_by(pc, pc->to);
       NEXT;
     }
-#define RELATION_STEPS(name, relation)                 \
-  STEP(jump_##name) {                                  \
-    pc += s[pc->b] relation s[pc->c] ? pc->to : pc->a; \
-    NEXT;                                              \
-  }                                                    \
-  STEP(jump_##name##_k) {                              \
-    pc += s[pc->b] relation pc->c ? pc->to : pc->a;    \
-    NEXT;                                              \
-  }                                                    \
-  STEP(count_##name) {                                 \
-    const int64_t r = s[pc->a] + pc->c;                \
-    if (r != static_cast<int32_t>(r)) goto fail;       \
-    s[pc->a] = r;                                      \
-    pc += r relation s[pc->b] ? pc->to : 2;            \
-    NEXT;                                              \
+    // A loop whose whole body is its counting step goes round inside the
+    // step: the next step's address then waits on no load.
+#define RELATION_STEPS(name, relation)                             \
+  STEP(jump_##name) {                                              \
+    pc = step_by(pc, s[pc->b] relation s[pc->c] ? pc->to : pc->a); \
+    NEXT;                                                          \
+  }                                                                \
+  STEP(jump_##name##_k) {                                          \
+    pc = step_by(pc, s[pc->b] relation pc->c ? pc->to : pc->a);    \
+    NEXT;                                                          \
+  }                                                                \
+  STEP(count_##name) {                                             \
+    for (;;) {                                                     \
+      const int64_t r = s[pc->a] + pc->c;                          \
+      if (r != static_cast<int32_t>(r)) goto fail;                 \
+      s[pc->a] = r;                                                \
+      if (!(r relation s[pc->b])) {                                \
+        pc += 2;                                                   \
+        NEXT;                                                      \
+      }                                                            \
+      if (pc->to != 0) {                                           \
+        pc = step_by(pc, pc->to);                                  \
+        NEXT;                                                      \
+      }                                                            \
+    }                                                              \
   }
     VOSTREL_RELATIONS(RELATION_STEPS)
 #undef RELATION_STEPS
     STEP(call) {
-      const LoweredFunction* callee = &functions[pc->b];
-      int64_t* frame = s + function->frame_size;
-      if (depth == returns_room || frame + callee->frame_size > values_end) {
-        const auto base = static_cast<size_t>(s - values_start);
-        stacks.depth = depth;
-        if (!stacks.make_room(base +
-                              static_cast<size_t>(function->frame_size + callee->frame_size)))
-          goto fail;
-        values_start = values.data();
-        values_end = values_start + values.size();
-        returns = stacks.returns.data();
-        returns_room = stacks.returns.size();
-        s = values_start + base;
-        frame = s + function->frame_size;
+      const LoweredFunction* callee = &lowered.functions[static_cast<size_t>(pc->b)];
+      const int32_t size = function->frame_size;
+      if (stacks.top == stacks.full || s + size + callee->frame_size > stacks.values_end) {
+        const auto base = static_cast<size_t>(s - stacks.values_start);
+        if (!stacks.make_room(base + static_cast<size_t>(size + callee->frame_size))) goto fail;
+        s = stacks.values_start + base;
       }
-      const int32_t* argument = pool + pc->c;
+      int64_t* frame = s + size;
+      const int32_t* argument = lowered.arguments.data() + pc->c;
       for (int32_t k = 0; k < callee->param_count; ++k) frame[k] = s[argument[k]];
       for (const int32_t slot : callee->unset_slots) frame[slot] = kUnset;
-      returns[depth++] = {function, pc + 1, static_cast<size_t>(s - values_start)};
+      *stacks.top++ = {function, pc + 1, static_cast<size_t>(s - stacks.values_start)};
       function = callee;
       s = frame;
       pc = callee->code.data();
@@ -295,10 +306,10 @@ dispatch:
     }
     STEP(ret) {
       const int64_t x = s[pc->b];
-      if (depth == 0) return x;
-      const Return& back = returns[--depth];
+      if (stacks.top == stacks.returns.data()) return x;
+      const Return& back = *--stacks.top;
       function = back.function;
-      s = values_start + back.base;
+      s = stacks.values_start + back.base;
       pc = back.resume;
       s[pc[-1].a] = x;
       NEXT;
@@ -308,7 +319,8 @@ dispatch:
 #undef NEXT
 fail:
   error = explain(program, *function,
-                  function->origins[static_cast<size_t>(pc - function->code.data())], s, depth);
+                  function->origins[static_cast<size_t>(pc - function->code.data())], s,
+                  stacks.depth());
   return std::nullopt;
 }
 
