@@ -187,9 +187,10 @@ std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<in
   stacks.renew(0);
   for (size_t k = 0; k < arguments.size(); ++k) stacks.values[k] = arguments[k];
   for (const int32_t slot : function->unset_slots) stacks.values_start[slot] = kUnset;
-  // Only the frame and the step live in registers all along; a call or a
-  // return reaches the rest through `stacks`.
+  // The frame, the step and the top of the returns live in registers all
+  // along; a call or a return reaches the rest through `stacks`.
   int64_t* s = stacks.values_start;
+  Return* top = stacks.top;
   const Step* pc = function->code.data();
 
 #if VOSTREL_THREADED
@@ -289,16 +290,18 @@ dispatch:
     STEP(call) {
       const LoweredFunction* callee = &lowered.functions[static_cast<size_t>(pc->b)];
       const int32_t size = function->frame_size;
-      if (stacks.top == stacks.full || s + size + callee->frame_size > stacks.values_end) {
+      if (top == stacks.full || s + size + callee->frame_size > stacks.values_end) {
         const auto base = static_cast<size_t>(s - stacks.values_start);
+        stacks.top = top;
         if (!stacks.make_room(base + static_cast<size_t>(size + callee->frame_size))) goto fail;
         s = stacks.values_start + base;
+        top = stacks.top;
       }
       int64_t* frame = s + size;
       const int32_t* argument = lowered.arguments.data() + pc->c;
       for (int32_t k = 0; k < callee->param_count; ++k) frame[k] = s[argument[k]];
       for (const int32_t slot : callee->unset_slots) frame[slot] = kUnset;
-      *stacks.top++ = {function, pc + 1, static_cast<size_t>(s - stacks.values_start)};
+      *top++ = {function, pc + 1, static_cast<size_t>(s - stacks.values_start)};
       function = callee;
       s = frame;
       pc = callee->code.data();
@@ -306,8 +309,8 @@ dispatch:
     }
     STEP(ret) {
       const int64_t x = s[pc->b];
-      if (stacks.top == stacks.returns.data()) return x;
-      const Return& back = *--stacks.top;
+      if (top == stacks.returns.data()) return x;
+      const Return& back = *--top;
       function = back.function;
       s = stacks.values_start + back.base;
       pc = back.resume;
@@ -318,6 +321,7 @@ dispatch:
 #undef STEP
 #undef NEXT
 fail:
+  stacks.top = top;
   error = explain(program, *function,
                   function->origins[static_cast<size_t>(pc - function->code.data())], s,
                   stacks.depth());
