@@ -92,16 +92,16 @@ std::vector<int32_t> reads(const Program& program, const Instruction& in) {
   return {};
 }
 
-// Per instruction, the slots surely set when it starts: set on every path
-// from the function's start to it (empty for an instruction no path
-// reaches). A read of a variable surely set needs no check.
+// Per instruction, the slots surely written when it starts: written on
+// every path from the function's start to it, where only the parameters
+// are (empty for an instruction no path reaches). A slot read there needs
+// nothing from the starting frame, and a variable no check.
 std::vector<std::vector<char>> surely_set(const CompiledFunction& function) {
   const size_t count = function.code.size();
   std::vector<std::vector<char>> set(count);
   if (count == 0) return set;
   set[0].resize(function.frame.size());
-  for (size_t slot = 0; slot < function.frame.size(); ++slot)
-    set[0][slot] = function.frame[slot] != kUnset;
+  for (int32_t slot = 0; slot < function.param_count; ++slot) set[0][static_cast<size_t>(slot)] = 1;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t i = 0; i < count; ++i) {
@@ -176,7 +176,8 @@ int32_t FunctionLowering::held(int32_t slot) {
 
 void FunctionLowering::arithmetic(const Instruction& in) {
   const bool add = in.op == Op::add, mul = in.op == Op::mul;
-  if (in.op == Op::sub && is_constant(in.c) && fits_int(-constant(in.c)))
+  if (in.op == Op::sub && is_constant(in.c) && fits_int(constant(in.c)) &&
+      constant(in.c) != INT32_MIN)
     return emit(Kind::add_k, in.a, held(in.b), static_cast<int32_t>(-constant(in.c)));
   if ((add || mul) && is_constant(in.c) && fits_int(constant(in.c)))
     return emit(add ? Kind::add_k : Kind::mul_k, in.a, held(in.b),
@@ -248,7 +249,7 @@ LoweredFunction FunctionLowering::lower() {
     if (const int32_t slot = written(in); slot >= 0) out_.constant[static_cast<size_t>(slot)] = 0;
 
   const std::vector<std::vector<char>> set = surely_set(source_);
-  std::vector<char> may_be_unset(slots, 0);
+  std::vector<char> starts(slots, 0);
   std::vector<int32_t> first(source_.code.size() + 1, 0);
   for (size_t i = 0; i < source_.code.size(); ++i) {
     const Instruction& in = source_.code[i];
@@ -258,10 +259,11 @@ LoweredFunction FunctionLowering::lower() {
     bool checked = false;
     for (const int32_t slot : reads(program_, in)) {
       const auto at = static_cast<size_t>(slot);
-      if (slot < source_.param_count || at >= variables || (!set[i].empty() && set[i][at] != 0))
+      if (slot < source_.param_count || is_constant(slot) || (!set[i].empty() && set[i][at] != 0))
         continue;
+      starts[at] = 1;
+      if (at >= variables) continue;
       emit(Kind::check, 0, slot, 0);
-      may_be_unset[at] = 1;
       checked = true;
     }
     switch (in.op) {
@@ -319,7 +321,7 @@ LoweredFunction FunctionLowering::lower() {
     if (is_test(step.kind)) step.a *= static_cast<int32_t>(sizeof(Step));
   }
   for (size_t slot = 0; slot < slots; ++slot)
-    if (may_be_unset[slot] != 0) out_.unset_slots.push_back(static_cast<int32_t>(slot));
+    if (starts[slot] != 0) out_.starts.push_back({static_cast<int32_t>(slot), source_.frame[slot]});
   return std::move(out_);
 }
 

@@ -5,7 +5,8 @@
 //     copy the function's constants into its frame;
 //   - a variable is checked for a read before any assignment only where some
 //     path reaches the read without assigning it, by a `check` step of its
-//     own; a frame sets to kUnset only the variables that such a step reads;
+//     own; a new frame sets only the slots that some path reads before
+//     writing them (for a variable, to kUnset), the rest being written first;
 //   - the pair that ends most loops, `i = i + K` and the test of `i`, is one
 //     step;
 //   - a loop's entry tests at once, without jumping to the test first;
@@ -68,14 +69,21 @@ inline const Step* step_by(const Step* step, int32_t bytes) {
   return reinterpret_cast<const Step*>(reinterpret_cast<const char*>(step) + bytes);
 }
 
+// A slot that some path reads before writing it, and the value it starts
+// with: kUnset for a variable, which a `check` step then finds.
+struct SlotStart {
+  int32_t slot;
+  int64_t value;
+};
+
 struct LoweredFunction {
   const CompiledFunction* source;
   int32_t param_count = 0;
   int32_t frame_size = 0;  // the source's, and the slots that hold loaded constants
   std::vector<Step> code;
-  std::vector<int32_t> origins;      // per step: the index of its source instruction
-  std::vector<int32_t> unset_slots;  // the variables a call sets to kUnset
-  std::vector<char> constant;        // per source slot: a constant, not kept in the frame
+  std::vector<int32_t> origins;   // per step: the index of its source instruction
+  std::vector<SlotStart> starts;  // what a call sets in the new frame
+  std::vector<char> constant;     // per source slot: a constant, not kept in the frame
 };
 
 struct LoweredProgram {

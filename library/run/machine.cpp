@@ -1,9 +1,9 @@
 // The dispatch loop runs the lowered steps (lowering.h) with one frame
 // pointer and one step pointer. A call puts the callee's frame right after
-// the caller's on one value stack, writes its arguments and marks the
-// variables that may be read unset, so no native recursion takes place
-// however deep the program's calls go, and nothing is allocated while the
-// stack is large enough.
+// the caller's on one value stack and writes its arguments and the slots
+// that may be read before they are written, so no native recursion takes
+// place however deep the program's calls go, and nothing is allocated while
+// the stack is large enough.
 //
 // A step only finds that something fails. The report is worded from the
 // Program's instruction that the step stands for (`explain`), read as the
@@ -186,7 +186,7 @@ std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<in
   stacks.returns.resize(64);
   stacks.renew(0);
   for (size_t k = 0; k < arguments.size(); ++k) stacks.values[k] = arguments[k];
-  for (const int32_t slot : function->unset_slots) stacks.values_start[slot] = kUnset;
+  for (const SlotStart& start : function->starts) stacks.values_start[start.slot] = start.value;
   // The frame, the step and the top of the returns live in registers all
   // along; a call or a return reaches the rest through `stacks`.
   int64_t* s = stacks.values_start;
@@ -300,7 +300,7 @@ dispatch:
       int64_t* frame = s + size;
       const int32_t* argument = lowered.arguments.data() + pc->c;
       for (int32_t k = 0; k < callee->param_count; ++k) frame[k] = s[argument[k]];
-      for (const int32_t slot : callee->unset_slots) frame[slot] = kUnset;
+      for (const SlotStart& start : callee->starts) frame[start.slot] = start.value;
       *top++ = {function, pc + 1, static_cast<size_t>(s - stacks.values_start)};
       function = callee;
       s = frame;
