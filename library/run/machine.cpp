@@ -182,7 +182,7 @@ int64_t joined(int32_t high, int32_t low) {
 
 std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<int64_t>& arguments) {
   const LoweredFunction* function = &lowered.functions[static_cast<size_t>(function_index)];
-  stacks.values.resize(static_cast<size_t>(function->frame_size) + 4096);
+  stacks.values.resize(static_cast<size_t>(function->frame_size) + 256);
   stacks.returns.resize(64);
   stacks.renew(0);
   for (size_t k = 0; k < arguments.size(); ++k) stacks.values[k] = arguments[k];
