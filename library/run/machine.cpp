@@ -1,13 +1,20 @@
-// The dispatch loop works on one frame pointer and one instruction pointer;
-// a call copies the callee's starting frame (unset variables, constants) and
-// its arguments to the top of one value stack, so no native recursion takes
-// place however deep the program's calls go.
+// The dispatch loop runs the lowered steps (lowering.h) with one frame
+// pointer and one step pointer. A call puts the callee's frame right after
+// the caller's on one value stack and writes its arguments and the slots
+// that may be read before they are written, so no native recursion takes
+// place however deep the program's calls go, and nothing is allocated while
+// the stack is large enough.
+//
+// A step only finds that something fails. The report is worded from the
+// Program's instruction that the step stands for (`explain`), read as the
+// Program says: the same checks in the same order, the same places.
 #include "library/run/machine.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "diagnostics/located.h"
+#include "library/run/lowering.h"
 
 namespace vostrel_run {
 
@@ -15,182 +22,315 @@ using vostrel::quoted;
 
 namespace {
 
+RuntimeError unset(const CompiledFunction& function, int32_t slot, const SourceSpan& where) {
+  const std::string& name = function.slot_names[static_cast<size_t>(slot)];
+  std::string message = "variable ";
+  message.append(quoted(name)).append(" is read before any assignment sets it");
+  std::string note = quoted(name);
+  note.append(" is a variable of ").append(quoted(function.name));
+  note.append("; C would read an indeterminate value");
+  return {where, std::move(message), std::move(note)};
+}
+
+RuntimeError overflow(const SourceSpan& where, int64_t x, char op, int64_t y, const char* type) {
+  std::string message = "signed integer overflow: ";
+  message.append(std::to_string(x)).append(" ").append(1, op).append(" ");
+  message.append(std::to_string(y)).append(" cannot be represented in type ");
+  message.append(quoted(type));
+  return {where, std::move(message), {}};
+}
+
+// The error of instruction `index` of `function`, run on `frame` at call
+// depth `depth`, found as the instruction finds it.
+RuntimeError explain(const Program& program, const LoweredFunction& function, int32_t index,
+                     const int64_t* frame, size_t depth) {
+  const CompiledFunction& source = *function.source;
+  const Instruction& in = source.code[static_cast<size_t>(index)];
+  const InstructionPlace& place = source.places[static_cast<size_t>(index)];
+  // A slot holding kUnset is unset when it is a variable; a temporary of
+  // type long may hold that value too.
+  std::optional<RuntimeError> error;
+  auto read = [&](int32_t slot, const SourceSpan& where) {
+    const int64_t value = slot_value(function, frame, slot);
+    if (!error && value == kUnset && slot >= source.param_count &&
+        slot < static_cast<int32_t>(source.slot_names.size()))
+      error = unset(source, slot, where);
+    return value;
+  };
+  switch (in.op) {
+    case Op::jump:
+      break;
+    case Op::move:
+    case Op::truncate:
+      read(in.b, place.reads[0]);
+      break;
+    case Op::add:
+    case Op::sub:
+    case Op::mul: {
+      const int64_t x = read(in.b, place.reads[0]), y = read(in.c, place.reads[1]);
+      const int64_t r = in.op == Op::add ? x + y : in.op == Op::sub ? x - y : x * y;
+      if (!error && r != static_cast<int32_t>(r))
+        error = overflow(place.at, x, "+-*"[static_cast<int>(in.op) - static_cast<int>(Op::add)], y,
+                         "int");
+      break;
+    }
+    case Op::add_long:
+    case Op::sub_long:
+    case Op::mul_long: {
+      const int64_t x = read(in.b, place.reads[0]), y = read(in.c, place.reads[1]);
+      int64_t r;
+      const bool wrapped = in.op == Op::add_long   ? __builtin_add_overflow(x, y, &r)
+                           : in.op == Op::sub_long ? __builtin_sub_overflow(x, y, &r)
+                                                   : __builtin_mul_overflow(x, y, &r);
+      if (!error && wrapped)
+        error =
+            overflow(place.at, x, "+-*"[static_cast<int>(in.op) - static_cast<int>(Op::add_long)],
+                     y, "long");
+      break;
+    }
+    case Op::jump_lt:
+    case Op::jump_le:
+    case Op::jump_gt:
+    case Op::jump_ge:
+    case Op::jump_eq:
+    case Op::jump_ne:
+      read(in.b, place.reads[0]);
+      read(in.c, place.reads[1]);
+      break;
+    case Op::call: {
+      if (depth + 1 >= static_cast<size_t>(kMaxCallDepth))
+        return {place.at, "call depth exceeds " + std::to_string(kMaxCallDepth) + " calls",
+                "C would overflow its stack and crash"};
+      const CompiledFunction& callee = program.functions[static_cast<size_t>(in.b)];
+      for (int32_t k = 0; k < callee.param_count; ++k)
+        read(program.arguments[static_cast<size_t>(in.c + k)],
+             program.argument_places[static_cast<size_t>(in.c + k)]);
+      break;
+    }
+    case Op::ret:
+      read(in.a, place.reads[0]);
+      break;
+  }
+  if (error) return std::move(*error);
+  return {place.at, "the machine stopped where the program cannot fail", {}};
+}
+
 struct Return {
-  const CompiledFunction* function;  // the caller
-  const Instruction* resume;
-  size_t base;
-  int32_t result_slot;
+  const LoweredFunction* function;  // the caller
+  const Step* resume;               // the step after the call, which is resume[-1]
+  size_t base;                      // where the caller's frame starts on the value stack
+};
+
+// The value stack and the returns of the calls under way. They grow when a
+// call finds them full, the returns up to the deepest call allowed. The
+// steps use the views, renewed at each growth.
+struct Stacks {
+  std::vector<int64_t> values;
+  std::vector<Return> returns;
+  int64_t* values_start = nullptr;
+  const int64_t* values_end = nullptr;
+  Return* top = nullptr;   // where the next call's return goes
+  Return* full = nullptr;  // the end of the returns
+
+  size_t depth() const { return static_cast<size_t>(top - returns.data()); }
+
+  void renew(size_t calls) {
+    values_start = values.data();
+    values_end = values_start + values.size();
+    top = returns.data() + calls;
+    full = returns.data() + returns.size();
+  }
+
+  // Room for a call whose frames end `needed` values into the stack; false
+  // when it would go deeper than kMaxCallDepth.
+  bool make_room(size_t needed) {
+    const size_t calls = depth();
+    if (calls + 1 >= static_cast<size_t>(kMaxCallDepth)) return false;
+    if (calls == returns.size())
+      returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth) - 1));
+    if (needed > values.size()) values.resize(needed + needed / 2);
+    renew(calls);
+    return true;
+  }
 };
 
 struct Machine {
   const Program& program;
-  std::vector<int64_t> stack;
-  std::vector<Return> returns;
+  const LoweredProgram& lowered;
+  Stacks stacks;
   std::optional<RuntimeError> error;
-
-  // A slot holding kUnset: an error when it is a variable; a temporary of
-  // type long may hold that value too.
-  bool unset(const CompiledFunction& function, int32_t slot, const SourceSpan& where) {
-    if (slot < function.param_count || slot >= static_cast<int32_t>(function.slot_names.size()))
-      return false;
-    const std::string& name = function.slot_names[static_cast<size_t>(slot)];
-    std::string message = "variable ";
-    message.append(quoted(name)).append(" is read before any assignment sets it");
-    std::string note = quoted(name);
-    note.append(" is a variable of ").append(quoted(function.name));
-    note.append("; C would read an indeterminate value");
-    error = RuntimeError{where, std::move(message), std::move(note)};
-    return true;
-  }
-
-  void overflow(const SourceSpan& where, int64_t x, char op, int64_t y, const char* type) {
-    std::string message = "signed integer overflow: ";
-    message.append(std::to_string(x)).append(" ").append(1, op).append(" ");
-    message.append(std::to_string(y)).append(" cannot be represented in type ");
-    message.append(quoted(type));
-    error = RuntimeError{where, std::move(message), {}};
-  }
 
   std::optional<int64_t> run(int32_t function_index, const std::vector<int64_t>& arguments);
 };
 
-template <class Operation>
-bool checked(int64_t x, int64_t y, int64_t& result, Operation operation) {
-  result = operation(x, y);
-  return result == static_cast<int32_t>(result);
+// A constant of a `load` step, from its two halves.
+int64_t joined(int32_t high, int32_t low) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 |
+                              static_cast<uint32_t>(low));
 }
+
+// Where GCC and Clang take the address of a label (the WebAssembly build's
+// too), each step ends in its own jump to the next step's code, which the
+// processor predicts per step; elsewhere one switch dispatches.
+#if defined(__GNUC__)
+#define VOSTREL_THREADED 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#else
+#define VOSTREL_THREADED 0
+#endif
 
 std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<int64_t>& arguments) {
-  const CompiledFunction* function = &program.functions[static_cast<size_t>(function_index)];
-  size_t base = 0;
-  stack.assign(function->frame.begin(), function->frame.end());
-  for (size_t k = 0; k < arguments.size(); ++k) stack[k] = arguments[k];
-  int64_t* s = stack.data();
-  const Instruction* code = function->code.data();
-  const Instruction* pc = code;
-  auto place = [&]() -> const InstructionPlace& {
-    return function->places[static_cast<size_t>(pc - code)];
-  };
-  // Each read checks for kUnset; the slow path decides whether it is an error.
-#define READ(into, slot, which) \
-  const int64_t into = s[slot]; \
-  if (into == kUnset && unset(*function, slot, place().reads[which])) return std::nullopt;
+  const LoweredFunction* function = &lowered.functions[static_cast<size_t>(function_index)];
+  stacks.values.resize(static_cast<size_t>(function->frame_size) + 256);
+  stacks.returns.resize(64);
+  stacks.renew(0);
+  for (size_t k = 0; k < arguments.size(); ++k) stacks.values[k] = arguments[k];
+  for (const SlotStart& start : function->starts) stacks.values_start[start.slot] = start.value;
+  // The frame, the step and the top of the returns live in registers all
+  // along; a call or a return reaches the rest through `stacks`.
+  int64_t* s = stacks.values_start;
+  Return* top = stacks.top;
+  const Step* pc = function->code.data();
 
-  for (;;) {
-    const Instruction& in = *pc;
-    switch (in.op) {
-      case Op::move: {
-        READ(x, in.b, 0);
-        s[in.a] = x;
-        ++pc;
-        break;
-      }
-      case Op::truncate: {
-        READ(x, in.b, 0);
-        s[in.a] = static_cast<int32_t>(x);
-        ++pc;
-        break;
-      }
-      case Op::add:
-      case Op::sub:
-      case Op::mul: {
-        READ(x, in.b, 0);
-        READ(y, in.c, 1);
-        const int64_t r = in.op == Op::add ? x + y : in.op == Op::sub ? x - y : x * y;
-        if (r != static_cast<int32_t>(r)) {
-          overflow(place().at, x, "+-*"[static_cast<int>(in.op) - static_cast<int>(Op::add)], y,
-                   "int");
-          return std::nullopt;
-        }
-        s[in.a] = r;
-        ++pc;
-        break;
-      }
-      case Op::add_long:
-      case Op::sub_long:
-      case Op::mul_long: {
-        READ(x, in.b, 0);
-        READ(y, in.c, 1);
-        int64_t r;
-        const bool wrapped = in.op == Op::add_long   ? __builtin_add_overflow(x, y, &r)
-                             : in.op == Op::sub_long ? __builtin_sub_overflow(x, y, &r)
-                                                     : __builtin_mul_overflow(x, y, &r);
-        if (wrapped) {
-          overflow(place().at, x, "+-*"[static_cast<int>(in.op) - static_cast<int>(Op::add_long)],
-                   y, "long");
-          return std::nullopt;
-        }
-        s[in.a] = r;
-        ++pc;
-        break;
-      }
-      case Op::jump:
-        pc = code + in.a;
-        break;
-#define COMPARE(name, relation)               \
-  case Op::name: {                            \
-    READ(x, in.b, 0);                         \
-    READ(y, in.c, 1);                         \
-    pc = x relation y ? code + in.a : pc + 1; \
-    break;                                    \
+#if VOSTREL_THREADED
+#define VOSTREL_START(name) &&step_##name,
+  static const void* const kStarts[] = {VOSTREL_STEP_KINDS(VOSTREL_START)};
+#undef VOSTREL_START
+#define STEP(name) step_##name:
+#define NEXT goto* kStarts[static_cast<size_t>(pc->kind)]
+  NEXT;
+  {
+#else
+#define STEP(name) case Kind::name:
+#define NEXT goto dispatch
+dispatch:
+  switch (pc->kind) {
+#endif
+    STEP(move) {
+      s[pc->a] = s[pc->b];
+      ++pc;
+      NEXT;
+    }
+    STEP(load) {
+      s[pc->a] = joined(pc->b, pc->c);
+      ++pc;
+      NEXT;
+    }
+    STEP(truncate) {
+      s[pc->a] = static_cast<int32_t>(s[pc->b]);
+      ++pc;
+      NEXT;
+    }
+    STEP(check) {
+      if (s[pc->b] == kUnset) goto fail;
+      ++pc;
+      NEXT;
+    }
+    // The operands of int arithmetic are ints, so the exact result fits
+    // int64_t and is checked against int.
+#define INT_STEP(name, result)                   \
+  STEP(name) {                                   \
+    const int64_t r = result;                    \
+    if (r != static_cast<int32_t>(r)) goto fail; \
+    s[pc->a] = r;                                \
+    ++pc;                                        \
+    NEXT;                                        \
   }
-        COMPARE(jump_lt, <)
-        COMPARE(jump_le, <=)
-        COMPARE(jump_gt, >)
-        COMPARE(jump_ge, >=)
-        COMPARE(jump_eq, ==)
-        COMPARE(jump_ne, !=)
-#undef COMPARE
-      case Op::call: {
-        const CompiledFunction& callee = program.functions[static_cast<size_t>(in.b)];
-        if (returns.size() + 1 >= static_cast<size_t>(kMaxCallDepth)) {
-          error = RuntimeError{place().at,
-                               "call depth exceeds " + std::to_string(kMaxCallDepth) + " calls",
-                               "C would overflow its stack and crash"};
-          return std::nullopt;
-        }
-        // A call without arguments may point just past the last of them.
-        const int32_t* argument_slots = program.arguments.data() + in.c;
-        for (int32_t k = 0; k < callee.param_count; ++k) {
-          const int32_t slot = argument_slots[k];
-          if (s[slot] == kUnset &&
-              unset(*function, slot, program.argument_places[static_cast<size_t>(in.c + k)]))
-            return std::nullopt;
-        }
-        const size_t callee_base = base + static_cast<size_t>(function->frame_size);
-        const size_t top = callee_base + static_cast<size_t>(callee.frame_size);
-        if (top > stack.size()) {
-          stack.resize(top + top / 2);
-          s = stack.data() + base;
-        }
-        int64_t* frame = stack.data() + callee_base;
-        std::memcpy(frame, callee.frame.data(), sizeof(int64_t) * callee.frame.size());
-        for (int32_t k = 0; k < callee.param_count; ++k) frame[k] = s[argument_slots[k]];
-        returns.push_back({function, pc + 1, base, in.a});
-        function = &callee;
-        base = callee_base;
-        s = frame;
-        code = function->code.data();
-        pc = code;
-        break;
+    INT_STEP(add, s[pc->b] + s[pc->c])
+    INT_STEP(sub, s[pc->b] - s[pc->c])
+    INT_STEP(mul, s[pc->b] * s[pc->c])
+    INT_STEP(add_k, s[pc->b] + pc->c)
+    INT_STEP(mul_k, s[pc->b] * pc->c)
+#undef INT_STEP
+#define LONG_STEP(name, checked_operation)                    \
+  STEP(name) {                                                \
+    int64_t r;                                                \
+    if (checked_operation(s[pc->b], s[pc->c], &r)) goto fail; \
+    s[pc->a] = r;                                             \
+    ++pc;                                                     \
+    NEXT;                                                     \
+  }
+    LONG_STEP(add_long, __builtin_add_overflow)
+    LONG_STEP(sub_long, __builtin_sub_overflow)
+    LONG_STEP(mul_long, __builtin_mul_overflow)
+#undef LONG_STEP
+    STEP(jump) {
+      pc = step_by(pc, pc->to);
+      NEXT;
+    }
+    // A loop whose whole body is its counting step goes round inside the
+    // step: the next step's address then waits on no load.
+#define RELATION_STEPS(name, relation)                             \
+  STEP(jump_##name) {                                              \
+    pc = step_by(pc, s[pc->b] relation s[pc->c] ? pc->to : pc->a); \
+    NEXT;                                                          \
+  }                                                                \
+  STEP(jump_##name##_k) {                                          \
+    pc = step_by(pc, s[pc->b] relation pc->c ? pc->to : pc->a);    \
+    NEXT;                                                          \
+  }                                                                \
+  STEP(count_##name) {                                             \
+    for (;;) {                                                     \
+      const int64_t r = s[pc->a] + pc->c;                          \
+      if (r != static_cast<int32_t>(r)) goto fail;                 \
+      s[pc->a] = r;                                                \
+      if (!(r relation s[pc->b])) {                                \
+        pc += 2;                                                   \
+        NEXT;                                                      \
+      }                                                            \
+      if (pc->to != 0) {                                           \
+        pc = step_by(pc, pc->to);                                  \
+        NEXT;                                                      \
+      }                                                            \
+    }                                                              \
+  }
+    VOSTREL_RELATIONS(RELATION_STEPS)
+#undef RELATION_STEPS
+    STEP(call) {
+      const LoweredFunction* callee = &lowered.functions[static_cast<size_t>(pc->b)];
+      const int32_t size = function->frame_size;
+      if (top == stacks.full || s + size + callee->frame_size > stacks.values_end) {
+        const auto base = static_cast<size_t>(s - stacks.values_start);
+        stacks.top = top;
+        if (!stacks.make_room(base + static_cast<size_t>(size + callee->frame_size))) goto fail;
+        s = stacks.values_start + base;
+        top = stacks.top;
       }
-      case Op::ret: {
-        READ(x, in.a, 0);
-        if (returns.empty()) return x;
-        const Return back = returns.back();
-        returns.pop_back();
-        function = back.function;
-        base = back.base;
-        s = stack.data() + base;
-        code = function->code.data();
-        pc = back.resume;
-        s[back.result_slot] = x;
-        break;
-      }
+      int64_t* frame = s + size;
+      const int32_t* argument = lowered.arguments.data() + pc->c;
+      for (int32_t k = 0; k < callee->param_count; ++k) frame[k] = s[argument[k]];
+      for (const SlotStart& start : callee->starts) frame[start.slot] = start.value;
+      *top++ = {function, pc + 1, static_cast<size_t>(s - stacks.values_start)};
+      function = callee;
+      s = frame;
+      pc = callee->code.data();
+      NEXT;
+    }
+    STEP(ret) {
+      const int64_t x = s[pc->b];
+      if (top == stacks.returns.data()) return x;
+      const Return& back = *--top;
+      function = back.function;
+      s = stacks.values_start + back.base;
+      pc = back.resume;
+      s[pc[-1].a] = x;
+      NEXT;
     }
   }
-#undef READ
+#undef STEP
+#undef NEXT
+fail:
+  stacks.top = top;
+  error = explain(program, *function,
+                  function->origins[static_cast<size_t>(pc - function->code.data())], s,
+                  stacks.depth());
+  return std::nullopt;
 }
+
+#if VOSTREL_THREADED
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
@@ -206,7 +346,8 @@ Execution execute(const Program& program, const std::vector<std::string>& argume
   }
   std::vector<int64_t> values;
   for (const std::string& argument : arguments) values.push_back(std::atoi(argument.c_str()));
-  Machine machine{program, {}, {}, {}};
+  const LoweredProgram lowered = lower(program);
+  Machine machine{program, lowered, {}, {}};
   std::optional<int64_t> value = machine.run(program.main, values);
   if (!value) {
     result.error = std::move(machine.error);

@@ -1,0 +1,337 @@
+// From a Program's instructions to the machine's steps (lowering.h): each
+// instruction becomes its checks, the loads of the constants it cannot
+// carry, and one step; jumps are resolved last, when every instruction's
+// first step is known.
+#include "library/run/lowering.h"
+
+#include <algorithm>
+
+namespace vostrel_run {
+
+namespace {
+
+constexpr int kRelations = 6;  // lt le gt ge eq ne, the same order in Op and in Kind
+
+int relation_of(Op op) {
+  return static_cast<int>(op) - static_cast<int>(Op::jump_lt);
+}
+
+bool is_relation(Op op) {
+  return op >= Op::jump_lt && op <= Op::jump_ne;
+}
+
+Kind with_relation(Kind first, int relation) {
+  return static_cast<Kind>(static_cast<int>(first) + relation);
+}
+
+// b < c is c > b: the relation that holds with the operands swapped.
+int swapped(int relation) {
+  static constexpr int kSwapped[kRelations] = {2, 3, 0, 1, 4, 5};
+  return kSwapped[relation];
+}
+
+bool fits_int(int64_t value) {
+  return value == static_cast<int32_t>(value);
+}
+
+// The slot an instruction writes, or -1.
+int32_t written(const Instruction& in) {
+  switch (in.op) {
+    case Op::move:
+    case Op::truncate:
+    case Op::add:
+    case Op::sub:
+    case Op::mul:
+    case Op::add_long:
+    case Op::sub_long:
+    case Op::mul_long:
+    case Op::call:
+      return in.a;
+    case Op::jump:
+    case Op::jump_lt:
+    case Op::jump_le:
+    case Op::jump_gt:
+    case Op::jump_ge:
+    case Op::jump_eq:
+    case Op::jump_ne:
+    case Op::ret:
+      return -1;
+  }
+  return -1;
+}
+
+// The slots an instruction reads, in the order it reads them.
+std::vector<int32_t> reads(const Program& program, const Instruction& in) {
+  switch (in.op) {
+    case Op::move:
+    case Op::truncate:
+      return {in.b};
+    case Op::add:
+    case Op::sub:
+    case Op::mul:
+    case Op::add_long:
+    case Op::sub_long:
+    case Op::mul_long:
+    case Op::jump_lt:
+    case Op::jump_le:
+    case Op::jump_gt:
+    case Op::jump_ge:
+    case Op::jump_eq:
+    case Op::jump_ne:
+      return {in.b, in.c};
+    case Op::call: {
+      const CompiledFunction& callee = program.functions[static_cast<size_t>(in.b)];
+      const auto first = program.arguments.begin() + in.c;
+      return {first, first + callee.param_count};
+    }
+    case Op::ret:
+      return {in.a};
+    case Op::jump:
+      return {};
+  }
+  return {};
+}
+
+// Per instruction, the slots surely written when it starts: written on
+// every path from the function's start to it, where only the parameters
+// are (empty for an instruction no path reaches). A slot read there needs
+// nothing from the starting frame, and a variable no check.
+std::vector<std::vector<char>> surely_set(const CompiledFunction& function) {
+  const size_t count = function.code.size();
+  std::vector<std::vector<char>> set(count);
+  if (count == 0) return set;
+  set[0].resize(function.frame.size());
+  for (int32_t slot = 0; slot < function.param_count; ++slot) set[0][static_cast<size_t>(slot)] = 1;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < count; ++i) {
+      if (set[i].empty()) continue;
+      std::vector<char> after = set[i];
+      const Instruction& in = function.code[i];
+      if (const int32_t slot = written(in); slot >= 0) after[static_cast<size_t>(slot)] = 1;
+      auto flow = [&](size_t to) {
+        if (to >= count) return;
+        if (set[to].empty()) {
+          set[to] = after;
+          changed = true;
+          return;
+        }
+        for (size_t slot = 0; slot < after.size(); ++slot)
+          if (set[to][slot] != 0 && after[slot] == 0) set[to][slot] = 0, changed = true;
+      };
+      if (in.op == Op::jump || is_relation(in.op)) flow(static_cast<size_t>(in.a));
+      if (in.op != Op::jump && in.op != Op::ret) flow(i + 1);
+    }
+  }
+  return set;
+}
+
+class FunctionLowering {
+ public:
+  FunctionLowering(const Program& program, const CompiledFunction& source,
+                   std::vector<int32_t>& pool)
+      : program_(program), source_(source), pool_(pool) {}
+
+  LoweredFunction lower();
+
+ private:
+  bool is_constant(int32_t slot) const { return out_.constant[static_cast<size_t>(slot)] != 0; }
+  int64_t constant(int32_t slot) const { return source_.frame[static_cast<size_t>(slot)]; }
+  void emit(Kind kind, int32_t a, int32_t b, int32_t c, int32_t target = -1);
+  void load(int32_t into, int64_t value);
+  int32_t held(int32_t slot);
+  void arithmetic(const Instruction& in);
+  void relation(const Instruction& in, bool checked);
+  void enter_loops();
+
+  const Program& program_;
+  const CompiledFunction& source_;
+  std::vector<int32_t>& pool_;
+  LoweredFunction out_;
+  std::vector<int32_t> targets_;  // per step: the instruction a jump goes to, or -1
+  int32_t origin_ = 0;            // the instruction being lowered
+  int32_t scratch_ = 0;           // its next free slot for a loaded constant
+};
+
+void FunctionLowering::emit(Kind kind, int32_t a, int32_t b, int32_t c, int32_t target) {
+  out_.code.push_back({kind, a, b, c, 0});
+  out_.origins.push_back(origin_);
+  targets_.push_back(target);
+}
+
+void FunctionLowering::load(int32_t into, int64_t value) {
+  const auto bits = static_cast<uint64_t>(value);
+  emit(Kind::load, into, static_cast<int32_t>(bits >> 32), static_cast<int32_t>(bits));
+}
+
+// A slot that holds the operand when the step runs: its own, or for a
+// constant a slot past the source's frame, loaded just before.
+int32_t FunctionLowering::held(int32_t slot) {
+  if (!is_constant(slot)) return slot;
+  const int32_t into = scratch_++;
+  out_.frame_size = std::max(out_.frame_size, scratch_);
+  load(into, constant(slot));
+  return into;
+}
+
+void FunctionLowering::arithmetic(const Instruction& in) {
+  const bool add = in.op == Op::add, mul = in.op == Op::mul;
+  if (in.op == Op::sub && is_constant(in.c) && fits_int(constant(in.c)) &&
+      constant(in.c) != INT32_MIN)
+    return emit(Kind::add_k, in.a, held(in.b), static_cast<int32_t>(-constant(in.c)));
+  if ((add || mul) && is_constant(in.c) && fits_int(constant(in.c)))
+    return emit(add ? Kind::add_k : Kind::mul_k, in.a, held(in.b),
+                static_cast<int32_t>(constant(in.c)));
+  // The report names the operands in the source's order, so they may swap.
+  if ((add || mul) && is_constant(in.b) && fits_int(constant(in.b)))
+    return emit(add ? Kind::add_k : Kind::mul_k, in.a, held(in.c),
+                static_cast<int32_t>(constant(in.b)));
+  const Kind kind = in.op == Op::add        ? Kind::add
+                    : in.op == Op::sub      ? Kind::sub
+                    : in.op == Op::mul      ? Kind::mul
+                    : in.op == Op::add_long ? Kind::add_long
+                    : in.op == Op::sub_long ? Kind::sub_long
+                                            : Kind::mul_long;
+  const int32_t b = held(in.b);
+  emit(kind, in.a, b, held(in.c));
+}
+
+void FunctionLowering::relation(const Instruction& in, bool checked) {
+  const int relation = relation_of(in.op);
+  if (is_constant(in.c) && fits_int(constant(in.c)))
+    return emit(with_relation(Kind::jump_lt_k, relation), 1, held(in.b),
+                static_cast<int32_t>(constant(in.c)), in.a);
+  if (is_constant(in.b) && fits_int(constant(in.b)))
+    return emit(with_relation(Kind::jump_lt_k, swapped(relation)), 1, held(in.c),
+                static_cast<int32_t>(constant(in.b)), in.a);
+  const int32_t b = held(in.b), c = held(in.c);
+  // `v = v + K` just before a test of v: one step does both, and the test
+  // stays after it as its own step, where the loop's entry jumps.
+  Step* last = out_.code.empty() ? nullptr : &out_.code.back();
+  if (!checked && last != nullptr && out_.origins.back() == origin_ - 1 &&
+      last->kind == Kind::add_k && last->a == last->b && last->a == b) {
+    *last = {with_relation(Kind::count_lt, relation), b, c, last->c, 0};
+    targets_.back() = in.a;
+  }
+  emit(with_relation(Kind::jump_lt, relation), 1, b, c, in.a);
+}
+
+bool is_test(Kind kind) {
+  return kind >= Kind::jump_lt && kind <= Kind::jump_ne_k;
+}
+
+// A loop's entry jumps to its test, at the loop's end, which jumps back to
+// the body: the entry takes a copy of the test instead, one step fewer each
+// time the loop starts. The copy goes past the loop when the test fails.
+void FunctionLowering::enter_loops() {
+  for (size_t k = 0; k < out_.code.size(); ++k) {
+    Step& step = out_.code[k];
+    if (step.kind != Kind::jump) continue;
+    const size_t test = k + static_cast<size_t>(step.to);
+    if (test <= k || !is_test(out_.code[test].kind)) continue;
+    const auto distance = static_cast<int32_t>(test - k);
+    step = out_.code[test];
+    step.to += distance;
+    step.a += distance;
+    out_.origins[k] = out_.origins[test];
+  }
+}
+
+LoweredFunction FunctionLowering::lower() {
+  out_.source = &source_;
+  out_.param_count = source_.param_count;
+  out_.frame_size = source_.frame_size;
+  // A constant is a slot past the variables that no instruction writes.
+  const size_t slots = source_.frame.size(), variables = source_.slot_names.size();
+  out_.constant.assign(slots, 0);
+  for (size_t slot = variables; slot < slots; ++slot) out_.constant[slot] = 1;
+  for (const Instruction& in : source_.code)
+    if (const int32_t slot = written(in); slot >= 0) out_.constant[static_cast<size_t>(slot)] = 0;
+
+  const std::vector<std::vector<char>> set = surely_set(source_);
+  std::vector<char> starts(slots, 0);
+  std::vector<int32_t> first(source_.code.size() + 1, 0);
+  for (size_t i = 0; i < source_.code.size(); ++i) {
+    const Instruction& in = source_.code[i];
+    origin_ = static_cast<int32_t>(i);
+    scratch_ = source_.frame_size;
+    first[i] = static_cast<int32_t>(out_.code.size());
+    bool checked = false;
+    for (const int32_t slot : reads(program_, in)) {
+      const auto at = static_cast<size_t>(slot);
+      if (slot < source_.param_count || is_constant(slot) || (!set[i].empty() && set[i][at] != 0))
+        continue;
+      starts[at] = 1;
+      if (at >= variables) continue;
+      emit(Kind::check, 0, slot, 0);
+      checked = true;
+    }
+    switch (in.op) {
+      case Op::move:
+        if (is_constant(in.b))
+          load(in.a, constant(in.b));
+        else
+          emit(Kind::move, in.a, in.b, 0);
+        break;
+      case Op::truncate:
+        if (is_constant(in.b))
+          load(in.a, static_cast<int32_t>(constant(in.b)));
+        else
+          emit(Kind::truncate, in.a, in.b, 0);
+        break;
+      case Op::add:
+      case Op::sub:
+      case Op::mul:
+      case Op::add_long:
+      case Op::sub_long:
+      case Op::mul_long:
+        arithmetic(in);
+        break;
+      case Op::jump:
+        emit(Kind::jump, 0, 0, 0, in.a);
+        break;
+      case Op::jump_lt:
+      case Op::jump_le:
+      case Op::jump_gt:
+      case Op::jump_ge:
+      case Op::jump_eq:
+      case Op::jump_ne:
+        relation(in, checked);
+        break;
+      case Op::call: {
+        std::vector<int32_t> arguments;
+        for (const int32_t slot : reads(program_, in)) arguments.push_back(held(slot));
+        emit(Kind::call, in.a, in.b, static_cast<int32_t>(pool_.size()));
+        pool_.insert(pool_.end(), arguments.begin(), arguments.end());
+        break;
+      }
+      case Op::ret:
+        emit(Kind::ret, 0, held(in.a), 0);
+        break;
+    }
+  }
+  first.back() = static_cast<int32_t>(out_.code.size());
+  for (size_t k = 0; k < out_.code.size(); ++k)
+    if (targets_[k] >= 0)
+      out_.code[k].to = first[static_cast<size_t>(targets_[k])] - static_cast<int32_t>(k);
+  enter_loops();
+  // In bytes from here on (lowering.h).
+  for (Step& step : out_.code) {
+    step.to *= static_cast<int32_t>(sizeof(Step));
+    if (is_test(step.kind)) step.a *= static_cast<int32_t>(sizeof(Step));
+  }
+  for (size_t slot = 0; slot < slots; ++slot)
+    if (starts[slot] != 0) out_.starts.push_back({static_cast<int32_t>(slot), source_.frame[slot]});
+  return std::move(out_);
+}
+
+}  // namespace
+
+LoweredProgram lower(const Program& program) {
+  LoweredProgram lowered;
+  for (const CompiledFunction& function : program.functions)
+    lowered.functions.push_back(FunctionLowering(program, function, lowered.arguments).lower());
+  return lowered;
+}
+
+}  // namespace vostrel_run

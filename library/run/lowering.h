@@ -1,0 +1,103 @@
+// The machine's own form of a Program, made once before the run. A Program
+// says what each instruction means; the steps say it in the form that runs
+// fastest:
+//   - a constant operand is carried in the step itself, so a call does not
+//     copy the function's constants into its frame;
+//   - a variable is checked for a read before any assignment only where some
+//     path reaches the read without assigning it, by a `check` step of its
+//     own; a new frame sets only the slots that some path reads before
+//     writing them (for a variable, to kUnset), the rest being written first;
+//   - the pair that ends most loops, `i = i + K` and the test of `i`, is one
+//     step;
+//   - a loop's entry tests at once, without jumping to the test first;
+//   - a jump goes by a distance, so the machine keeps no code base.
+// Whatever fails keeps the index of the instruction it stands for, and the
+// machine words the report from that instruction, as the Program says it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "library/run/program.h"
+
+namespace vostrel_run {
+
+// Every kind of step, in one list for the enumeration and for the machine's
+// table of where each kind's code starts. K is a constant carried in c.
+//   move       a = b                  load      a = K, its two halves in b and c
+//   truncate   a = (int)b             check     b is set (a variable that may
+//                                               be read before any assignment)
+//   add ...    a = b + c, checked for int; add_long ... checked for long
+//   add_k      a = b + K; a subtraction of K adds -K; mul_k alike
+//   jump       by `to`
+//   jump_lt    by `to` when b < c, else by a (1, or past the loop from its entry)
+//   jump_lt_k  by `to` when b < K, else by a
+//   count_lt   a = a + K, checked for int; then by `to` when a < b, else by
+//              2: over the next step, which is the test alone, for the
+//              loop's entry
+//   call       a = function b, its argument slots at c in the pool
+//   ret        return b
+// and the same for each relation.
+#define VOSTREL_RELATIONS(X) X(lt, <) X(le, <=) X(gt, >) X(ge, >=) X(eq, ==) X(ne, !=)
+// clang-format off
+#define VOSTREL_STEP_KINDS(X)                                                          \
+  X(move) X(load) X(truncate) X(check)                                                 \
+  X(add) X(sub) X(mul) X(add_k) X(mul_k) X(add_long) X(sub_long) X(mul_long)           \
+  X(jump)                                                                              \
+  X(jump_lt) X(jump_le) X(jump_gt) X(jump_ge) X(jump_eq) X(jump_ne)                    \
+  X(jump_lt_k) X(jump_le_k) X(jump_gt_k) X(jump_ge_k) X(jump_eq_k) X(jump_ne_k)        \
+  X(count_lt) X(count_le) X(count_gt) X(count_ge) X(count_eq) X(count_ne)              \
+  X(call) X(ret)
+// clang-format on
+
+enum class Kind : uint8_t {
+#define VOSTREL_KIND(name) name,
+  VOSTREL_STEP_KINDS(VOSTREL_KIND)
+#undef VOSTREL_KIND
+};
+
+// A jump's distances (`to`, and `a` of a test) are counted in bytes, so
+// that the next step's address is one addition away from the distance the
+// step loads: a loop runs no faster than that chain of a load and an add.
+struct Step {
+  Kind kind;
+  int32_t a, b, c;
+  int32_t to;
+};
+
+inline const Step* step_by(const Step* step, int32_t bytes) {
+  return reinterpret_cast<const Step*>(reinterpret_cast<const char*>(step) + bytes);
+}
+
+// A slot that some path reads before writing it, and the value it starts
+// with: kUnset for a variable, which a `check` step then finds.
+struct SlotStart {
+  int32_t slot;
+  int64_t value;
+};
+
+struct LoweredFunction {
+  const CompiledFunction* source;
+  int32_t param_count = 0;
+  int32_t frame_size = 0;  // the source's, and the slots that hold loaded constants
+  std::vector<Step> code;
+  std::vector<int32_t> origins;   // per step: the index of its source instruction
+  std::vector<SlotStart> starts;  // what a call sets in the new frame
+  std::vector<char> constant;     // per source slot: a constant, not kept in the frame
+};
+
+struct LoweredProgram {
+  std::vector<LoweredFunction> functions;
+  std::vector<int32_t> arguments;  // argument slots of the calls, by call
+};
+
+LoweredProgram lower(const Program& program);
+
+// The value of a slot of `function`'s frame: a constant comes from the
+// function's starting frame, since the lowered frame does not keep it.
+inline int64_t slot_value(const LoweredFunction& function, const int64_t* frame, int32_t slot) {
+  const auto at = static_cast<size_t>(slot);
+  return function.constant[at] != 0 ? function.source->frame[at] : frame[slot];
+}
+
+}  // namespace vostrel_run
