@@ -198,15 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
     LocatedCase{"CLibraryNames",
      "main function = pow;\n" + function("  EOF = a;\n", "pow", "a", "x, EOF, rand") +
          function("  x = b;\n", "FILE", "b"),
-     "input.src:2:10: warning: 'pow' is a C library function [-Wc-library-function]\n"
+     "input.src:2:10: warning: 'pow' is a C library function [-Wc-library-function] [V0403]\n"
      "function pow ( input a )\n"
      "         ^~~\n"
      "input.src:2:10: note: the C compiler knows it as a built-in and warns about the definition\n"
-     "input.src:4:10: warning: 'EOF' is a C macro [-Wc-library-function]\n"
+     "input.src:4:10: warning: 'EOF' is a C macro [-Wc-library-function] [V0403]\n"
      "  var x, EOF, rand;\n"
      "         ^~~\n"
      "input.src:4:10: note: C will reject the program\n"
-     "input.src:8:10: warning: 'FILE' is a name the C library declares [-Wc-library-function]\n"
+     "input.src:8:10: warning: 'FILE' is a name the C library declares [-Wc-library-function] [V0403]\n"
      "function FILE ( input b )\n"
      "         ^~~~\n"
      "input.src:8:10: note: C will reject the definition\n"},
