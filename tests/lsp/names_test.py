@@ -178,7 +178,7 @@ class Rename(Names):
             (add, "nowhere", None),
             (run, "int", "'int' is a C keyword"),
             (tally, "printf", "'printf' is a name the generated main uses"),
-            (tally, "sqrt", "'sqrt' is a C library function"),
+            (tally, "rand", "'rand' is a C library function"),
             (tally, "while", "'while' is a keyword of the language"),
             (tally, "2x", "'2x' is not a name"),
             (tally, "a b", "'a b' is not a name"),
