@@ -106,8 +106,13 @@ std::string terminal_text(int terminal) {
   if (terminal == grammar::num) return "number";
   if (terminal == grammar::id) return "name";
   const TokenRule* row = fixed_row(terminal);
-  return row == nullptr ? std::string(grammar::kTerminals[terminal].name)
-                        : "'" + std::string(row->shown) + "'";
+  if (row == nullptr) return grammar::kTerminals[terminal].name;
+  // Appended, not concatenated: GCC 12 at -O2 misreads the concatenation's
+  // copy as overlapping (-Wrestrict).
+  std::string text = "'";
+  text.append(row->shown);
+  text.push_back('\'');
+  return text;
 }
 
 TokenGroup group_of(int terminal) {

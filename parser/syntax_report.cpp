@@ -372,7 +372,10 @@ bool keyword_missing(Translation& t, const SyntaxError& error, const std::vector
   if (expected.front() != grammar::kw_do && expected.front() != grammar::kw_begin) return false;
   expect_after(t, error, d, expected.front());
   // A keyword needs a blank before it, where a ';' does not.
-  d.fixes.back().replacement.insert(0, " ");
+  // (one character by iterator: GCC 12 at -O2 misreads an insert of a text
+  // at 0 as an overlapping copy, -Wrestrict)
+  std::string& replacement = d.fixes.back().replacement;
+  replacement.insert(replacement.begin(), ' ');
   return true;
 }
 
