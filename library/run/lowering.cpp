@@ -34,6 +34,38 @@ bool fits_int(int64_t value) {
   return value == static_cast<int32_t>(value);
 }
 
+// The step of an arithmetic instruction whose operands ride in slots. No
+// default: a new operation is lowered nowhere until it has its own step.
+Kind arithmetic_step(Op op) {
+  switch (op) {
+    case Op::add:
+      return Kind::add;
+    case Op::sub:
+      return Kind::sub;
+    case Op::mul:
+      return Kind::mul;
+    case Op::add_long:
+      return Kind::add_long;
+    case Op::sub_long:
+      return Kind::sub_long;
+    case Op::mul_long:
+      return Kind::mul_long;
+    case Op::move:
+    case Op::truncate:
+    case Op::jump:
+    case Op::jump_lt:
+    case Op::jump_le:
+    case Op::jump_gt:
+    case Op::jump_ge:
+    case Op::jump_eq:
+    case Op::jump_ne:
+    case Op::call:
+    case Op::ret:
+      break;
+  }
+  return Kind::move;  // not arithmetic: lower() never asks
+}
+
 // The slot an instruction writes, or -1.
 int32_t written(const Instruction& in) {
   switch (in.op) {
@@ -186,14 +218,8 @@ void FunctionLowering::arithmetic(const Instruction& in) {
   if ((add || mul) && is_constant(in.b) && fits_int(constant(in.b)))
     return emit(add ? Kind::add_k : Kind::mul_k, in.a, held(in.c),
                 static_cast<int32_t>(constant(in.b)));
-  const Kind kind = in.op == Op::add        ? Kind::add
-                    : in.op == Op::sub      ? Kind::sub
-                    : in.op == Op::mul      ? Kind::mul
-                    : in.op == Op::add_long ? Kind::add_long
-                    : in.op == Op::sub_long ? Kind::sub_long
-                                            : Kind::mul_long;
   const int32_t b = held(in.b);
-  emit(kind, in.a, b, held(in.c));
+  emit(arithmetic_step(in.op), in.a, b, held(in.c));
 }
 
 void FunctionLowering::relation(const Instruction& in, bool checked) {

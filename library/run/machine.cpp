@@ -40,6 +40,47 @@ RuntimeError overflow(const SourceSpan& where, int64_t x, char op, int64_t y, co
   return {where, std::move(message), {}};
 }
 
+// What an arithmetic instruction reports on x and y: whether the result
+// leaves its type (int operands are ints, so their exact result fits
+// int64_t), the operator's sign and the type. No default: a new operation
+// says here what it computes.
+struct Outcome {
+  bool leaves = false;
+  char sign = 0;
+  const char* type = "int";
+};
+
+Outcome arithmetic(Op op, int64_t x, int64_t y) {
+  int64_t r = 0;
+  switch (op) {
+    case Op::add:
+      return {x + y != static_cast<int32_t>(x + y), '+', "int"};
+    case Op::sub:
+      return {x - y != static_cast<int32_t>(x - y), '-', "int"};
+    case Op::mul:
+      return {x * y != static_cast<int32_t>(x * y), '*', "int"};
+    case Op::add_long:
+      return {__builtin_add_overflow(x, y, &r), '+', "long"};
+    case Op::sub_long:
+      return {__builtin_sub_overflow(x, y, &r), '-', "long"};
+    case Op::mul_long:
+      return {__builtin_mul_overflow(x, y, &r), '*', "long"};
+    case Op::move:
+    case Op::truncate:
+    case Op::jump:
+    case Op::jump_lt:
+    case Op::jump_le:
+    case Op::jump_gt:
+    case Op::jump_ge:
+    case Op::jump_eq:
+    case Op::jump_ne:
+    case Op::call:
+    case Op::ret:
+      break;
+  }
+  return {};
+}
+
 // The error of instruction `index` of `function`, run on `frame` at call
 // depth `depth`, found as the instruction finds it.
 RuntimeError explain(const Program& program, const LoweredFunction& function, int32_t index,
@@ -66,26 +107,13 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
       break;
     case Op::add:
     case Op::sub:
-    case Op::mul: {
-      const int64_t x = read(in.b, place.reads[0]), y = read(in.c, place.reads[1]);
-      const int64_t r = in.op == Op::add ? x + y : in.op == Op::sub ? x - y : x * y;
-      if (!error && r != static_cast<int32_t>(r))
-        error = overflow(place.at, x, "+-*"[static_cast<int>(in.op) - static_cast<int>(Op::add)], y,
-                         "int");
-      break;
-    }
+    case Op::mul:
     case Op::add_long:
     case Op::sub_long:
     case Op::mul_long: {
       const int64_t x = read(in.b, place.reads[0]), y = read(in.c, place.reads[1]);
-      int64_t r;
-      const bool wrapped = in.op == Op::add_long   ? __builtin_add_overflow(x, y, &r)
-                           : in.op == Op::sub_long ? __builtin_sub_overflow(x, y, &r)
-                                                   : __builtin_mul_overflow(x, y, &r);
-      if (!error && wrapped)
-        error =
-            overflow(place.at, x, "+-*"[static_cast<int>(in.op) - static_cast<int>(Op::add_long)],
-                     y, "long");
+      const Outcome outcome = arithmetic(in.op, x, y);
+      if (!error && outcome.leaves) error = overflow(place.at, x, outcome.sign, y, outcome.type);
       break;
     }
     case Op::jump_lt:
