@@ -220,11 +220,12 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
 
   test("a parse error is marked, and the exit status is 1", async (t) => {
     if (!support.locations) return t.skip("this build has no --locations");
-    // "whiel" is a name, so the parse stops at the "z" after it.
+    // "whiel" is a name, so the parse stops at the "z" after it; the error
+    // names the misspelled keyword, at its place.
     await typeAt(8, 3, "whiel ");
     await waitForShown(() => document.querySelector("#editor .cm-lintRange-error") !== null);
     assert.equal(await page.evaluate(() => window.vostrel.source.split("\n")[7]), "  whiel z = 2;");
-    assert.deepEqual(await marks("error"), [{ text: "z", line: 8, column: 9 }]);
+    assert.deepEqual(await marks("error"), [{ text: "whiel", line: 8, column: 3 }]);
     await waitForShown(() => document.querySelector("#exit-status").textContent === "exit status 1");
     assert.equal(await page.locator("#diagnostics li.error").count(), 1);
   });
