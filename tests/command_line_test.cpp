@@ -212,6 +212,19 @@ void endless_blanks_in_little_memory() {
   if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
 }
 
+// A sanitizer's shadow memory is address space that no small limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
 // Files stop growing past 100 bytes: more than the sentinel and a message on
 // standard error, less than any C program.
 void limit_file_size() {
@@ -417,6 +430,8 @@ TEST_P(CommandLine, GivesTheUserThisOutcome) {
   const Case& c = GetParam();
   if (c.in_child == standard_output_on_full_device && !fs::exists("/dev/full"))
     GTEST_SKIP() << "no /dev/full here";
+  if (c.in_child == endless_blanks_in_little_memory && kUnderSanitizer)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
   const Outcome got = run(c);
   if (got.exit_status == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as nobody";
   ASSERT_FALSE(got.hung);

@@ -112,8 +112,11 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
     case Op::sub_long:
     case Op::mul_long: {
       const int64_t x = read(in.b, place.reads[0]), y = read(in.c, place.reads[1]);
+      // An unset operand holds kUnset, whose product would leave even int64_t:
+      // the read is the error, and nothing is computed with it.
+      if (error) break;
       const Outcome outcome = arithmetic(in.op, x, y);
-      if (!error && outcome.leaves) error = overflow(place.at, x, outcome.sign, y, outcome.type);
+      if (outcome.leaves) error = overflow(place.at, x, outcome.sign, y, outcome.type);
       break;
     }
     case Op::jump_lt:
