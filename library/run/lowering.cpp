@@ -68,25 +68,14 @@ Kind arithmetic_step(Op op) {
 
 // The slot an instruction writes, or -1.
 int32_t written(const Instruction& in) {
-  switch (in.op) {
-    case Op::move:
-    case Op::truncate:
-    case Op::add:
-    case Op::sub:
-    case Op::mul:
-    case Op::add_long:
-    case Op::sub_long:
-    case Op::mul_long:
-    case Op::call:
+  switch (shape_of(in.op)) {
+    case OpShape::move:
+    case OpShape::arithmetic:
+    case OpShape::call:
       return in.a;
-    case Op::jump:
-    case Op::jump_lt:
-    case Op::jump_le:
-    case Op::jump_gt:
-    case Op::jump_ge:
-    case Op::jump_eq:
-    case Op::jump_ne:
-    case Op::ret:
+    case OpShape::jump:
+    case OpShape::compare:
+    case OpShape::ret:
       return -1;
   }
   return -1;
@@ -94,31 +83,20 @@ int32_t written(const Instruction& in) {
 
 // The slots an instruction reads, in the order it reads them.
 std::vector<int32_t> reads(const Program& program, const Instruction& in) {
-  switch (in.op) {
-    case Op::move:
-    case Op::truncate:
+  switch (shape_of(in.op)) {
+    case OpShape::move:
       return {in.b};
-    case Op::add:
-    case Op::sub:
-    case Op::mul:
-    case Op::add_long:
-    case Op::sub_long:
-    case Op::mul_long:
-    case Op::jump_lt:
-    case Op::jump_le:
-    case Op::jump_gt:
-    case Op::jump_ge:
-    case Op::jump_eq:
-    case Op::jump_ne:
+    case OpShape::arithmetic:
+    case OpShape::compare:
       return {in.b, in.c};
-    case Op::call: {
+    case OpShape::call: {
       const CompiledFunction& callee = program.functions[static_cast<size_t>(in.b)];
       const auto first = program.arguments.begin() + in.c;
       return {first, first + callee.param_count};
     }
-    case Op::ret:
+    case OpShape::ret:
       return {in.a};
-    case Op::jump:
+    case OpShape::jump:
       return {};
   }
   return {};

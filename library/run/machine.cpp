@@ -98,19 +98,13 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
       error = unset(source, slot, where);
     return value;
   };
-  switch (in.op) {
-    case Op::jump:
+  switch (shape_of(in.op)) {
+    case OpShape::jump:
       break;
-    case Op::move:
-    case Op::truncate:
+    case OpShape::move:
       read(in.b, place.reads[0]);
       break;
-    case Op::add:
-    case Op::sub:
-    case Op::mul:
-    case Op::add_long:
-    case Op::sub_long:
-    case Op::mul_long: {
+    case OpShape::arithmetic: {
       const int64_t x = read(in.b, place.reads[0]), y = read(in.c, place.reads[1]);
       // An unset operand holds kUnset, whose product would leave even int64_t:
       // the read is the error, and nothing is computed with it.
@@ -119,16 +113,11 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
       if (outcome.leaves) error = overflow(place.at, x, outcome.sign, y, outcome.type);
       break;
     }
-    case Op::jump_lt:
-    case Op::jump_le:
-    case Op::jump_gt:
-    case Op::jump_ge:
-    case Op::jump_eq:
-    case Op::jump_ne:
+    case OpShape::compare:
       read(in.b, place.reads[0]);
       read(in.c, place.reads[1]);
       break;
-    case Op::call: {
+    case OpShape::call: {
       if (depth + 1 >= static_cast<size_t>(kMaxCallDepth))
         return {place.at, "call depth exceeds " + std::to_string(kMaxCallDepth) + " calls",
                 "C would overflow its stack and crash"};
@@ -138,7 +127,7 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
              program.argument_places[static_cast<size_t>(in.c + k)]);
       break;
     }
-    case Op::ret:
+    case OpShape::ret:
       read(in.a, place.reads[0]);
       break;
   }

@@ -47,6 +47,39 @@ enum class Op : uint8_t {
   ret,   // return a
 };
 
+// What an instruction's operands are, for the passes that read every
+// instruction alike (what it writes, what it reads). No default: a new
+// operation says here what its operands are.
+enum class OpShape { jump, move, arithmetic, compare, call, ret };
+constexpr OpShape shape_of(Op op) {
+  switch (op) {
+    case Op::jump:
+      return OpShape::jump;
+    case Op::move:
+    case Op::truncate:
+      return OpShape::move;
+    case Op::add:
+    case Op::sub:
+    case Op::mul:
+    case Op::add_long:
+    case Op::sub_long:
+    case Op::mul_long:
+      return OpShape::arithmetic;
+    case Op::jump_lt:
+    case Op::jump_le:
+    case Op::jump_gt:
+    case Op::jump_ge:
+    case Op::jump_eq:
+    case Op::jump_ne:
+      return OpShape::compare;
+    case Op::call:
+      return OpShape::call;
+    case Op::ret:
+      return OpShape::ret;
+  }
+  return OpShape::jump;
+}
+
 struct Instruction {
   Op op;
   int32_t a, b, c;
