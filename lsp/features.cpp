@@ -4,8 +4,11 @@
 #include "lsp/features.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "diagnostics/escape.h"
+#include "diagnostics/explanations.h"
 #include "diagnostics/report.h"
 #include "lsp/expected_tokens.h"
 #include "lsp/rename.h"
@@ -300,6 +303,56 @@ json hover(Document& document, const Position& at) {
   }
   return {{"contents", {{"kind", "markdown"}, {"value", text}}},
           {"range", range_of(a.span(static_cast<size_t>(token)))}};
+}
+
+namespace {
+
+bool before(const Position& a, const Position& b) {
+  return a.line < b.line || (a.line == b.line && a.character < b.character);
+}
+
+// Whether the mark of a report's span holds `at`: an empty one marks the
+// place where it stands.
+bool mark_holds(Document& document, const SourceSpan& span, const Position& at) {
+  const Position start = document.protocol_position(span.line, span.column);
+  const Position end = document.protocol_position(span.end_line, span.end_column);
+  if (!before(start, end)) return at.line == start.line && at.character == start.character;
+  return !before(at, start) && before(at, end);
+}
+
+// The explanation's parts in Markdown, its examples as the language's code.
+std::string explanation_markdown(vostrel::DiagnosticKind kind) {
+  const vostrel::DiagnosticKindRow& row = vostrel::kind_row(kind);
+  const vostrel::Explanation& e = vostrel::explanation_of(kind);
+  std::string text = "**" + std::string(row.code) + "** `" + std::string(row.id) + "`\n\n" +
+                     std::string(e.meaning) + "\n\n";
+  if (!e.wrong.empty())
+    text += "Gives it:\n```vostrel\n" + std::string(e.wrong) + "```\nWritten right:\n```vostrel\n" +
+            std::string(e.right) + "```\n";
+  return text + "What the translator does: " + std::string(e.repair);
+}
+
+}  // namespace
+
+json with_explanations(json found, Document& document, const std::string& uri, const Position& at) {
+  constexpr std::string_view kRule = "\n\n---\n\n";
+  std::string explained;
+  json range;
+  std::vector<vostrel::DiagnosticKind> shown;
+  for (const vostrel::Diagnostic& d : document.translation(uri).diagnostics) {
+    if (!mark_holds(document, d.span, at)) continue;
+    if (std::find(shown.begin(), shown.end(), d.kind) != shown.end()) continue;
+    shown.push_back(d.kind);
+    if (!explained.empty()) explained += kRule;
+    explained += explanation_markdown(d.kind);
+    if (range.is_null()) range = client_range(document, d.span);
+  }
+  if (explained.empty()) return found;
+  if (found.is_null())
+    return {{"contents", {{"kind", "markdown"}, {"value", explained}}}, {"range", range}};
+  json& value = found["contents"]["value"];
+  value = value.get<std::string>() + std::string(kRule) + explained;
+  return found;
 }
 
 json signature_help(Document& document, const Position& at) {

@@ -26,6 +26,10 @@ json rename(Document& document, const std::string& uri, const Position& at,
             const std::string& new_name, std::string& error);
 json document_symbols(Document& document);
 json hover(Document& document, const Position& at);
+// A hover with the explanation of each diagnostic whose mark holds `at`
+// (once a kind, as `vostrel --explain` gives it) after what `found` says of
+// the name there; `found` alone when no mark holds it.
+json with_explanations(json found, Document& document, const std::string& uri, const Position& at);
 json signature_help(Document& document, const Position& at);
 json completion(Document& document, const Position& at);
 json semantic_tokens(Document& document);

@@ -203,7 +203,8 @@ Reply symbols(Session&, const Call& call) {
 }
 
 Reply hover(Session&, const Call& call) {
-  return {features::hover(*call.document, call.at)};
+  json found = features::hover(*call.document, call.at);
+  return {features::with_explanations(std::move(found), *call.document, call.uri, call.at)};
 }
 
 Reply signature_help(Session&, const Call& call) {

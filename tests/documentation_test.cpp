@@ -2,10 +2,12 @@
 // kinds and of warning names against the rows of kDiagnosticKinds, and the
 // lists of options against what `vostrel --help` offers. A new row or option
 // fails here until doc/diagnostics.md, doc/command-line.md and the man page
-// name it; a row or option taken away fails until they drop it.
+// name it; a row or option taken away fails until they drop it. The man
+// page's explanations are the table's, written as roff by this test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <set>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostic.h"
+#include "diagnostics/explanations.h"
 #include "tests/robust_outcome.h"
 
 namespace {
@@ -170,6 +173,63 @@ TEST(Documentation, DiagnosticsPageListsEveryKindAndWarningName) {
               "doc/diagnostics.md, the table of kinds");
   expect_same(first_cells(section(page, "## Warnings by name", section_ends)), warning_names(),
               "doc/diagnostics.md, the table of warning names");
+}
+
+// Text as roff prints it: a backslash, a hyphen and an apostrophe escaped.
+std::string roff_escaped(std::string_view text) {
+  std::string escaped;
+  for (char c : text)
+    escaped += c == '\\' ? "\\e" : c == '-' ? "\\-" : c == '\'' ? "\\(aq" : std::string(1, c);
+  return escaped;
+}
+
+// A paragraph's source: one sentence a line, a long one broken at a blank,
+// and a line that would start with a control character guarded.
+std::string roff_lines(std::string_view text) {
+  constexpr size_t kWidth = 78;
+  std::string out, line;
+  const auto end_line = [&] {
+    out += (line.starts_with('.') ? "\\&" : "") + line + "\n";
+    line.clear();
+  };
+  std::istringstream words{std::string(text)};
+  for (std::string word; words >> word;) {
+    const std::string escaped = roff_escaped(word);
+    if (!line.empty() && line.size() + 1 + escaped.size() > kWidth) end_line();
+    line += (line.empty() ? "" : " ") + escaped;
+    if (word.ends_with('.') || word.ends_with('?')) end_line();
+  }
+  if (!line.empty()) end_line();
+  return out;
+}
+
+// The man page's list of explanations, from the table: each code and id,
+// what the diagnostic means and what the translator does about it.
+std::string explanations_roff() {
+  std::string roff;
+  for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds) {
+    const vostrel::Explanation& e = vostrel::explanation_of(row.kind);
+    roff += ".TP\n.BR " + std::string(row.code) + " \" " + roff_escaped(row.id) + "\"\n";
+    roff += roff_lines(e.meaning) + ".IP\n" +
+            roff_lines("What the translator does: " + std::string(e.repair));
+  }
+  return roff;
+}
+
+TEST(Documentation, ManPageExplainsEveryCodeAsTheTableDoes) {
+  std::string written;
+  bool listed = false;
+  for (const std::string& line : section(document("doc/vostrel.1"), ".SH EXPLANATIONS", {".SH"})) {
+    listed = listed || line == ".TP";
+    if (listed) written += line + "\n";
+  }
+  const std::string expected = explanations_roff();
+  if (written == expected) return;
+  const fs::path copy = fs::absolute("vostrel.1.explanations");
+  std::ofstream(copy) << expected;
+  ADD_FAILURE() << "doc/vostrel.1, EXPLANATIONS: from its first .TP on it must be " << copy
+                << ", written from the table";
+  EXPECT_EQ(written, expected);
 }
 
 // The usages that `vostrel --help` lists: its indented lines that start with

@@ -2,9 +2,15 @@
 // each message of the comments and each warning that only the located
 // channel gives, a small source and the exact text on standard error
 // (position, quoted line, caret, note), and the exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -373,6 +379,68 @@ TEST(Located, LeavesStandardOutputAndTheProgramAlone) {
   EXPECT_EQ(located.output_c, plain.output_c);
   EXPECT_EQ(strict.exit_status, 1);
   EXPECT_EQ(strict.output_c, plain.output_c);
+}
+
+// When standard output and standard error are one terminal, the reader sees
+// both in the order they are written: each comment is shown whole, never
+// split by its located report, with the comments a pipe gets.
+TEST(LocatedOnATerminal, NeverSplitsAComment) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  const int slave = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0
+                        ? open(ptsname(master), O_RDWR | O_NOCTTY)
+                        : -1;
+  if (slave < 0) {
+    if (master >= 0) close(master);
+    GTEST_SKIP() << "no pseudo-terminal";
+  }
+  // The bytes as written: no echo, no "\r" put before each "\n".
+  termios mode{};
+  tcgetattr(slave, &mode);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tcsetattr(slave, TCSANOW, &mode);
+
+  // Two repairs, then a parse error: three comments, each with its report.
+  const std::string source = kHeader + function("  x = a + y;\n  x = b;\n  x = a +\n");
+  const std::vector<std::string> arguments = {"--locations=always", "--color=never", "input.src"};
+  Invocation how;
+  how.source = source;
+  how.arguments = arguments;
+  how.in_child = [master, slave] {
+    close(master);
+    dup2(slave, 1);
+    dup2(slave, 2);
+  };
+  const Outcome on_terminal = robust::run_vostrel(vostrel(), how);
+  std::string shown;
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  char block[4096];
+  for (ssize_t n; (n = read(master, block, sizeof block)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) shown.append(block, static_cast<size_t>(n));
+  close(slave);
+  close(master);
+
+  const Outcome apart = run_located(source, arguments);
+  EXPECT_EQ(on_terminal.exit_status, apart.exit_status);
+  EXPECT_EQ(on_terminal.output_c, apart.output_c);
+  const auto comments = robust::diagnostics_of(apart.out);
+  ASSERT_TRUE(comments.has_value() && comments->size() == 3) << apart.out;
+  size_t opened = 0;
+  for (size_t at = shown.find("/*"); at != std::string::npos; at = shown.find("/*", at + 1))
+    ++opened;
+  EXPECT_EQ(opened, comments->size()) << shown;
+  size_t from = 0;
+  for (const std::string& message : *comments) {
+    const size_t at = shown.find("/*" + message + "\n\t\t*/\n", from);
+    ASSERT_NE(at, std::string::npos) << "'" << message << "' is not whole in order in:\n" << shown;
+    from = at + 1;
+  }
+  // Every report is there, each on a line of its own.
+  std::istringstream reports(apart.err);
+  for (std::string line; std::getline(reports, line);) {
+    if (!line.starts_with("input.src:")) continue;
+    EXPECT_NE(shown.find("\n" + line + "\n"), std::string::npos) << line << " in:\n" << shown;
+  }
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diagnostics/explanations.h"
 #include "driver/diagnostic_formats.h"
 #include "vostrel/vostrel.h"
 
@@ -102,5 +105,18 @@ EMSCRIPTEN_KEEPALIVE std::size_t vostrel_web_length(const WebResult* web, int wh
 
 EMSCRIPTEN_KEEPALIVE void vostrel_web_free(WebResult* web) {
   delete web;
+}
+
+// The explanation of the diagnostic `code` ("V0302", or a kind's id) as
+// `vostrel --explain` prints it, NUL-ended in memory from malloc that the
+// page frees; null when no kind has that code. The page shows it from the
+// module it already holds, so it needs no network.
+EMSCRIPTEN_KEEPALIVE char* vostrel_web_explanation(const char* code, std::size_t length) {
+  vostrel::DiagnosticKind kind{};
+  if (!vostrel::kind_named(std::string_view(code, length), kind)) return nullptr;
+  const std::string text = vostrel::explanation_text(kind);
+  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
 }
 }

@@ -245,6 +245,34 @@ class Requests(Protocol):
                 self.assertIn(text, self.result("textDocument/hover", spot(*where))["contents"]["value"])
         self.assertIsNone(self.result("textDocument/hover", spot(12, 16)))
 
+    def assert_explains(self, hover, code):
+        """The hover holds the explanation --explain prints for `code`: its
+        meaning and its repair, whatever their lines' widths."""
+        self.assertIn(f"**{code}**", hover)
+        if VOSTREL is None:
+            return
+        text = subprocess.run([VOSTREL, "--explain", code], capture_output=True, text=True,
+                              check=True).stdout
+        words = lambda paragraph: " ".join(paragraph.split())
+        paragraphs = text.rstrip("\n").split("\n\n")
+        for paragraph in [paragraphs[1], paragraphs[-1]]:
+            self.assertIn(words(paragraph), words(hover))
+
+    def test_hover_on_a_mark_explains_its_diagnostic(self):
+        # 'y' is a name and the mark of an undeclared one: the hover says both.
+        value = self.result("textDocument/hover", spot(12, 18))["contents"]["value"]
+        self.assertIn("variable `y` of `twice`", value)
+        self.assert_explains(value, "V0302")
+        # A missing ';' after a number: a mark on no name.
+        broken = "file:///work/broken.src"
+        self.client.open(broken, "main function = f;\nfunction f ( input a )\nbegin\n  var x;\n"
+                                 "  x = a + 1\n  output x;\nend\n")
+        [error] = [d for d in self.client.diagnostics(broken)["diagnostics"] if d["code"] == "V0101"]
+        found = self.result("textDocument/hover", {**doc(broken), "position": error["range"]["start"]})
+        self.assertEqual(found["range"], error["range"])
+        self.assert_explains(found["contents"]["value"], "V0101")
+        self.assertNotIn("---", found["contents"]["value"])
+
     def test_signature_help_follows_the_argument(self):
         for character, active in [(10, 0), (13, 1)]:
             help = self.result("textDocument/signatureHelp", spot(12, character))

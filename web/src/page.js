@@ -294,6 +294,54 @@ function notesOf(d) {
   });
 }
 
+// A diagnostic's explanation, as `vostrel --explain` prints it, from the
+// module the worker holds (so offline too), asked for once a code.
+const explanations = new Map(); // code -> the promise of its text
+function explanationOf(code) {
+  if (!explanations.has(code)) {
+    const asked = translator.request({ explain: code }).then((reply) => reply.explanation ?? `no explanation of ${code}`);
+    asked.catch(() => explanations.delete(code));
+    explanations.set(code, asked);
+  }
+  return explanations.get(code);
+}
+
+// The explanations the user opened, as "CODE#k" (the k-th entry of that
+// code): the list is written anew at each edit, and they stay open.
+const openExplanations = new Set();
+
+// The button with the diagnostic's code that opens its explanation under
+// the entry, and the place it is shown in.
+function explanationParts(code, key, id) {
+  const toggle = document.createElement("button");
+  toggle.type = "button";
+  toggle.className = "explain";
+  toggle.textContent = code;
+  toggle.title = `what ${code} means, with examples`;
+  toggle.setAttribute("aria-label", `explain ${code}`);
+  toggle.setAttribute("aria-controls", id);
+  const text = document.createElement("pre");
+  text.className = "explanation";
+  text.id = id;
+  const show = (open) => {
+    toggle.setAttribute("aria-expanded", String(open));
+    text.hidden = !open;
+    if (!open) return;
+    explanationOf(code).then(
+      (explanation) => (text.textContent = explanation),
+      () => (text.textContent = "the explanation did not come; try again"),
+    );
+  };
+  toggle.addEventListener("click", () => {
+    const open = !openExplanations.has(key);
+    if (open) openExplanations.add(key);
+    else openExplanations.delete(key);
+    show(open);
+  });
+  show(openExplanations.has(key));
+  return [toggle, text];
+}
+
 function showDiagnostics(result) {
   const doc = source.state.doc;
   const marks = result.diagnostics.map((d) => ({
@@ -311,6 +359,7 @@ function showDiagnostics(result) {
 
   const list = $("diagnostics");
   list.replaceChildren();
+  const ofCode = new Map();
   result.diagnostics.forEach((d, i) => {
     const item = document.createElement("li");
     // A note is "info" here: ".note" is a note line inside an entry.
@@ -328,6 +377,11 @@ function showDiagnostics(result) {
     button.append(where, severity, d.message, ...notesOf(d));
     button.addEventListener("click", () => moveCursor(marks[i].from, marks[i].to));
     item.append(button);
+    if (d.code) {
+      const k = ofCode.get(d.code) ?? 0;
+      ofCode.set(d.code, k + 1);
+      item.append(...explanationParts(d.code, `${d.code}#${k}`, `explanation-${i}`));
+    }
     list.append(item);
   });
   if (list.children.length === 0) {
@@ -796,6 +850,12 @@ window.vostrel = {
     await translator.ready;
     const reply = await translator.request({ source: text, options: { ...opts, run: args.map(String) }, extras: {}, keepBytes: true });
     return { ...reply.main, ms: reply.ms };
+  },
+  // A diagnostic's explanation by its code ("V0302"), as `vostrel --explain
+  // CODE` prints it; null for no such code.
+  async explain(code) {
+    await translator.ready;
+    return (await translator.request({ explain: String(code) })).explanation;
   },
   // The source in the editor, and the translation the page shows.
   get source() {

@@ -169,13 +169,15 @@ export function commandLine(options = {}, support = {}) {
 // The diagnostics as data, from the JSON document the module gives for a
 // translation (the one --diagnostics-format=json writes): each with its
 // kind, severity, message as the located report words it, the name it
-// concerns, its span and every note. Lines and columns count bytes from 1;
+// concerns, its span and every note; `code` is the one --explain takes
+// ("V0302"). Lines and columns count bytes from 1;
 // endLine and endColumn are the place just past the span. `note` is the
 // first note's message ("" when it has none), as the page has always given.
 export function diagnosticsOf(documentText) {
   const place = (d) => ({ line: d.line, column: d.column, endLine: d.end_line, endColumn: d.end_column });
   return JSON.parse(documentText).map((d) => ({
     kind: d.kind,
+    code: d.code,
     severity: d.severity,
     message: d.message,
     name: d.name,
@@ -286,6 +288,23 @@ function translateInLibrary(instance, bytes, { standardC, locations, trace, tree
   return answer;
 }
 
+// The explanation of a diagnostic's code ("V0302", or a kind's id) as
+// `vostrel --explain` prints it, from the table compiled into the module:
+// no file and no network. Null for a code no kind has, or a module without
+// the entry.
+function explainInLibrary(instance, code) {
+  if (typeof instance._vostrel_web_explanation !== "function") return null;
+  const bytes = encoder.encode(code);
+  const at = instance._malloc(Math.max(1, bytes.length));
+  instance.HEAPU8.set(bytes, at);
+  const text = instance._vostrel_web_explanation(at, bytes.length);
+  instance._free(at);
+  if (text === 0) return null;
+  const explanation = decoder.decode(instance.HEAPU8.subarray(text, instance.HEAPU8.indexOf(0, text)));
+  instance._free(text);
+  return explanation;
+}
+
 // Loads the module: `factory` is the module's ES factory (createVostrel),
 // `wasm` the compiled WebAssembly.Module or the bytes of vostrel.wasm.
 // What the build offers is read from --help in a fresh instance; with
@@ -379,6 +398,7 @@ export async function createTranslator({ factory, wasm, supportLater = false }) 
     support,
     supportRead,
     translate,
+    explain: (code) => (library === null ? null : explainInLibrary(library, String(code))),
     // The command line itself, for what translate does not cover.
     run: (args, files, stdin) => runProgram(engine, { args, files, stdin, read: ["output.c"] }),
   };

@@ -50,7 +50,8 @@ ready.then(
 
 // The opening translation is posted as { type: "opened", source,
 // standardC, reply }; a request is { id, source, options, main, extras:
-// { trace, graphs: [...] } }.
+// { trace, graphs: [...] } }, or { id, explain: CODE } for a diagnostic's
+// explanation, answered { type: "result", id, explanation }.
 self.onmessage = async ({ data }) => {
   try {
     self.postMessage(await answer(data));
@@ -73,6 +74,7 @@ async function answer(data) {
   const translator = await ready;
   const at = performance.now();
   const { id, source, options = {}, extras = {} } = data;
+  if (data.explain !== undefined) return { type: "result", id, explanation: translator.explain(data.explain) };
   // A request for the trace or a picture only (main: false) skips the
   // translation the page already shows.
   const main = data.main === false ? null : await translator.translate(source, options);

@@ -184,6 +184,22 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await replaceSource(misspelt);
     const entry = page.locator("#diagnostics li", { hasText: "Undeclared ID used in expression: 'cont'" });
     assert.deepEqual(await entry.locator(".note").allTextContents(), wrong.notes.map((n) => `note: ${n.message}`));
+
+    // Its code opens the explanation `vostrel --explain` prints, which stays
+    // open while the entry is listed, through an edit, until closed.
+    const explained = Buffer.from(runNative(["--explain", "V0302"]).stdout).toString();
+    const explain = entry.locator("button.explain");
+    assert.equal(await explain.textContent(), "V0302");
+    await explain.click();
+    const shown = entry.locator(".explanation");
+    await shown.filter({ hasText: "V0302 (undeclared-in-expression)" }).waitFor();
+    assert.equal(await shown.textContent(), explained);
+    assert.equal(await page.evaluate(() => window.vostrel.explain("V0302")), explained);
+    await replaceSource(`${misspelt}\n`);
+    await shown.filter({ hasText: "V0302 (undeclared-in-expression)" }).waitFor();
+    assert.equal(await shown.textContent(), explained);
+    await explain.click();
+    assert.equal(await shown.isVisible(), false);
   });
 
   test("an undeclared name gets a mark at its place and a list entry that moves the cursor", async (t) => {
@@ -208,7 +224,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.match(await entry.textContent(), /note: 'zz' declared as a variable of 'f'/);
     // The cursor goes elsewhere, then the entry brings it to the name.
     await page.locator(".cm-content .cm-line").nth(0).click();
-    await entry.locator("button").click();
+    await entry.locator("button:not(.explain)").click();
     assert.equal(await page.evaluate(() => window.getSelection().toString()), "zz");
     assert.equal(await page.textContent("#editor .cm-activeLine"), "  x = zz;");
     // The message and its note on hover.
@@ -518,6 +534,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.equal(await p.textContent("#exit-status"), "exit status 0");
     const result = await p.evaluate(() => window.vostrel.translate("main function = f; whiel"));
     assert.match(result.stdout, /parse error/);
+    assert.match(await p.evaluate(() => window.vostrel.explain("V0101")), /^V0101 \(syntax-error\)\n/);
     await context.close();
   });
 

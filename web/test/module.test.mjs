@@ -255,6 +255,7 @@ describe("the diagnostics as data", () => {
     const { notes, note, ...rest } = misspelt;
     assert.deepEqual(rest, {
       kind: "undeclared-in-expression",
+      code: "V0302",
       severity: "warning",
       message: "Undeclared ID used in expression: 'cont'",
       name: "cont",
@@ -269,6 +270,22 @@ describe("the diagnostics as data", () => {
     assert.ok(misspelt.notes.some((n) => /'cont' declared as a variable of 'f'/.test(n.message)), JSON.stringify(misspelt.notes));
     for (const n of misspelt.notes) assert.deepEqual([n.line, typeof n.column, typeof n.endLine, typeof n.endColumn], [5, "number", "number", "number"]);
     assert.ok(diagnostics.some((d) => d.severity === "note" && d.line > 0), JSON.stringify(diagnostics));
+  });
+
+  // The page's link on a diagnostic: its code's explanation, from the table
+  // compiled into the module (the codes read from the kinds' rows).
+  test("every code's explanation is the one the native --explain prints", () => {
+    const rows = fs.readFileSync(path.join(root, "diagnostics/diagnostic.h"), "utf8");
+    const codes = [...rows.matchAll(/"(V\d{4})"/g)].map((m) => m[1]);
+    assert.ok(codes.length > 20, `codes ${codes}`);
+    for (const code of codes) {
+      const native = runNative(["--explain", code]);
+      assert.equal(native.status, 0, code);
+      assert.equal(translator.explain(code), Buffer.from(native.stdout).toString(), code);
+    }
+    assert.equal(translator.explain("v0302"), translator.explain("undeclared-in-expression"));
+    assert.equal(translator.explain("V9999"), null);
+    assert.equal(translator.explain(""), null);
   });
 
   // stderr text | the run's report
