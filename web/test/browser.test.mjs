@@ -168,7 +168,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.match(await page.textContent("#announce"), /^0 errors, \d+ warnings; first at line \d+: /);
   });
 
-  test("window.vostrel.translate gives the command line's bytes and status, and the diagnostics with their kinds and every note", async () => {
+  test("window.vostrel.translate gives the command line's bytes and status, and the diagnostics with their kinds, every note and the explanation of each code", async () => {
     const result = await page.evaluate(() => window.vostrel.translate("main function = f; whiel", { standardC: true }));
     assert.equal(result.status, support.locations ? 1 : 0);
     assert.match(result.stdout, /^\/\*parse error\n\t\t\*\/$/);
