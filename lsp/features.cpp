@@ -307,7 +307,7 @@ json hover(Document& document, const Position& at) {
 
 namespace {
 
-bool before(const Position& a, const Position& b) {
+bool earlier(const Position& a, const Position& b) {
   return a.line < b.line || (a.line == b.line && a.character < b.character);
 }
 
@@ -316,8 +316,8 @@ bool before(const Position& a, const Position& b) {
 bool mark_holds(Document& document, const SourceSpan& span, const Position& at) {
   const Position start = document.protocol_position(span.line, span.column);
   const Position end = document.protocol_position(span.end_line, span.end_column);
-  if (!before(start, end)) return at.line == start.line && at.character == start.character;
-  return !before(at, start) && before(at, end);
+  if (!earlier(start, end)) return at.line == start.line && at.character == start.character;
+  return !earlier(at, start) && earlier(at, end);
 }
 
 // The explanation's parts in Markdown, its examples as the language's code.
