@@ -77,7 +77,10 @@ bool apply_edit(std::string& text, const Range& range, std::string_view with) {
 }
 
 const Analysis& Document::analysis() {
-  if (!analysis_) analysis_ = std::make_unique<Analysis>(analyse(text));
+  if (!analysis_) {
+    translation(uri_);
+    analysis_ = std::make_unique<Analysis>(analyse(text, tree_.get()));
+  }
   return *analysis_;
 }
 
@@ -85,7 +88,10 @@ const vostrel::Result& Document::translation(const std::string& uri) {
   if (!translation_) {
     vostrel::Options options;
     options.all_diagnostics = true;
+    options.syntax_tree = true;
     translation_ = std::make_unique<vostrel::Result>(vostrel::translate(text, options, uri));
+    tree_ = std::move(translation_->syntax_tree);
+    uri_ = uri;
   }
   return *translation_;
 }
@@ -93,6 +99,7 @@ const vostrel::Result& Document::translation(const std::string& uri) {
 void Document::forget() {
   analysis_.reset();
   translation_.reset();
+  tree_.reset();
   line_starts_.clear();
   translator_starts_.clear();
   diagnostics_due = true;

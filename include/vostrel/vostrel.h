@@ -11,23 +11,29 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vostrel/diagnostic.h"
 
+namespace syntax {
+class SyntaxTree;  // parser/syntax_tree.h, for the front ends that read it
+}
+
 namespace vostrel {
 
 // What the command line's options ask of a translation.
 struct Options {
-  bool standard_c = false;  // --standard-c: main in standard C
-  bool strict = false;      // --strict: a repaired problem makes the status 1
-  bool quiet = false;       // -q: no comments for standard output
-  bool locations = false;   // --locations: located reports in Result::errors
-  bool color = false;       // --color: those reports with colour escapes
-  bool trace = false;       // --trace: each step of the parse in Result::errors
-  bool tree_graph = false;  // --graph=tree: the parse tree in Result::tree
+  bool standard_c = false;   // --standard-c: main in standard C
+  bool strict = false;       // --strict: a repaired problem makes the status 1
+  bool quiet = false;        // -q: no comments for standard output
+  bool locations = false;    // --locations: located reports in Result::errors
+  bool color = false;        // --color: those reports with colour escapes
+  bool trace = false;        // --trace: each step of the parse in Result::errors
+  bool tree_graph = false;   // --graph=tree: the parse tree in Result::tree
+  bool syntax_tree = false;  // the parse's syntax tree in Result::syntax_tree
   // -W: the named warnings (is_named_warning) turned off, and whether the
   // others are errors, which make the status 1.
   std::vector<DiagnosticKind> warnings_off;
@@ -89,6 +95,9 @@ struct Result {
   // The translation's status as above, whether or not the program ran.
   int translation_status = 0;
   std::vector<Diagnostic> diagnostics;
+  // The syntax tree the parse made, up to where it stopped (with
+  // Options::syntax_tree, unless the translation ran out of memory).
+  std::shared_ptr<const syntax::SyntaxTree> syntax_tree;
 };
 
 // Translates `source`; `name` is the file name that located reports give.
