@@ -26,14 +26,13 @@ namespace vostrel {
 
 // What the command line's options ask of a translation.
 struct Options {
-  bool standard_c = false;   // --standard-c: main in standard C
-  bool strict = false;       // --strict: a repaired problem makes the status 1
-  bool quiet = false;        // -q: no comments for standard output
-  bool locations = false;    // --locations: located reports in Result::errors
-  bool color = false;        // --color: those reports with colour escapes
-  bool trace = false;        // --trace: each step of the parse in Result::errors
-  bool tree_graph = false;   // --graph=tree: the parse tree in Result::tree
-  bool syntax_tree = false;  // the parse's syntax tree in Result::syntax_tree
+  bool standard_c = false;  // --standard-c: main in standard C
+  bool strict = false;      // --strict: a repaired problem makes the status 1
+  bool quiet = false;       // -q: no comments for standard output
+  bool locations = false;   // --locations: located reports in Result::errors
+  bool color = false;       // --color: those reports with colour escapes
+  bool trace = false;       // --trace: each step of the parse in Result::errors
+  bool tree_graph = false;  // --graph=tree: the parse tree in Result::tree
   // -W: the named warnings (is_named_warning) turned off, and whether the
   // others are errors, which make the status 1.
   std::vector<DiagnosticKind> warnings_off;
@@ -57,6 +56,9 @@ struct Options {
   // reports show included; false keeps only a fatal one, and spares the
   // checks those warnings need when nothing else asks for them.
   bool all_diagnostics = true;
+  // The parse's syntax tree in Result::syntax_tree, for a front end that
+  // reads the program itself (the language server).
+  bool syntax_tree = false;
   // A fatal failure's message alone on a line of Result::errors, where no
   // located report gives it, as the command line prints it; false leaves it
   // to Result::diagnostics, for a caller that writes them in a form of its
