@@ -272,6 +272,7 @@ struct TreeReading {
   const syntax::SyntaxTree& tree;
   std::vector<bool>& read;
   std::vector<int32_t> token_of;              // per node: its token, -1 for a rule's
+  std::vector<int32_t> parent;                // per node: the rule's node it is part of
   std::vector<int> function_of_record;        // per function record: its symbol
   std::unordered_map<int64_t, int> declared;  // a declaration's offset: its symbol
   std::unordered_map<std::string_view, int> functions;
@@ -282,8 +283,10 @@ struct TreeReading {
   // A leaf's token, found by its offset; the leaves come in source order.
   void place_leaves() {
     token_of.assign(static_cast<size_t>(tree.size()), -1);
+    parent.assign(static_cast<size_t>(tree.size()), -1);
     size_t k = 0;
     for (int32_t n = 0; n < tree.size(); ++n) {
+      for (int32_t child : tree.children(node(n))) parent[static_cast<size_t>(child)] = n;
       if (node(n).rule != 0) continue;
       while (k + 1 < a.tokens.size() && a.tokens[k].offset < node(n).span.offset) ++k;
       if (a.tokens[k].offset == node(n).span.offset) token_of[n] = static_cast<int32_t>(k);
@@ -326,9 +329,12 @@ struct TreeReading {
 
   // A parameter, a variable, or a name declared by its first use: a new
   // name where its leaf is its own declaration.
+  bool declares(const syntax::Node& name) const {
+    return name.kind != syntax::NameKind::none && name.declaration.offset == name.span.offset;
+  }
+
   void declaration(int32_t n) {
     const syntax::Node& name = node(n);
-    if (name.kind == syntax::NameKind::none || name.declaration.offset != name.span.offset) return;
     const int owner = record_symbol(name.function);
     if (owner < 0 || a.definitions.empty()) return;
     const SymbolKind kind = name.role == syntax::NameRole::parameter  ? SymbolKind::parameter
@@ -420,16 +426,36 @@ struct TreeReading {
   }
 
   // Heads and declarations first, so that a name read before the use that
-  // declares it (the target of `x = x + 1`) finds it.
-  void run() {
-    place_leaves();
+  // declares it (the target of `x = x + 1`) finds it. The lists' names come
+  // in source order; the names declared by their first use in the order the
+  // actions declared them, which is the order their rules were reduced in
+  // (`x = y` declares y, then x), as the function's variables list them.
+  void declare_all() {
+    std::vector<std::pair<int32_t, int32_t>> first_uses;  // the rule that declared it, the name
+    const auto declare_first_uses = [&] {
+      std::sort(first_uses.begin(), first_uses.end());
+      for (const auto& [rule, name] : first_uses) declaration(name);
+      first_uses.clear();
+    };
     for (int32_t n = 0; n < tree.size(); ++n) {
       if (token_of[n] < 0 || node(n).symbol != grammar::id) continue;
-      if (node(n).role == syntax::NameRole::function)
+      const syntax::NameRole role = node(n).role;
+      if (role == syntax::NameRole::function) {
+        declare_first_uses();
         head(n);
-      else if (node(n).role != syntax::NameRole::none)
-        declaration(n);
+      } else if (declares(node(n))) {
+        if (role == syntax::NameRole::parameter || role == syntax::NameRole::variable)
+          declaration(n);
+        else
+          first_uses.emplace_back(parent[static_cast<size_t>(n)], n);
+      }
     }
+    declare_first_uses();
+  }
+
+  void run() {
+    place_leaves();
+    declare_all();
     for (size_t d = 0; d + 1 < a.definitions.size(); ++d)
       a.definitions[d].last_token = a.definitions[d + 1].first_token - 1;
     if (!a.definitions.empty()) a.definitions.back().last_token = a.tokens.size() - 2;
@@ -482,7 +508,7 @@ Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree) {
   a.use_of.assign(a.tokens.size(), Use::read);
   std::vector<bool> read(a.tokens.size(), false);
   if (tree != nullptr) {
-    TreeReading reading{a, *tree, read, {}, {}, {}, {}};
+    TreeReading reading{a, *tree, read, {}, {}, {}, {}, {}};
     reading.run();
     a.parsed = tree->result() == kParseAccepted;
     a.stopped = stop_of(a, *tree);
