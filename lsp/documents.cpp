@@ -76,20 +76,35 @@ bool apply_edit(std::string& text, const Range& range, std::string_view with) {
   return true;
 }
 
+namespace {
+
+vostrel::Result translated(const std::string& text, const std::string& uri) {
+  vostrel::Options options;
+  options.all_diagnostics = true;
+  options.syntax_tree = true;
+  return vostrel::translate(text, options, uri);
+}
+
+}  // namespace
+
+// The tree is kept only until the analysis has read it; an analysis
+// dropped and asked for again costs the text a second translation, whose
+// diagnostics are those already published. (The published ones stay: a
+// caller may be reading them.)
 const Analysis& Document::analysis() {
-  if (!analysis_) {
+  if (analysis_) return *analysis_;
+  if (!translation_)
     translation(uri_);
-    analysis_ = std::make_unique<Analysis>(analyse(text, tree_.get()));
-  }
+  else if (!tree_)
+    tree_ = translated(text, uri_).syntax_tree;
+  analysis_ = std::make_unique<Analysis>(analyse(text, tree_.get()));
+  tree_.reset();
   return *analysis_;
 }
 
 const vostrel::Result& Document::translation(const std::string& uri) {
   if (!translation_) {
-    vostrel::Options options;
-    options.all_diagnostics = true;
-    options.syntax_tree = true;
-    translation_ = std::make_unique<vostrel::Result>(vostrel::translate(text, options, uri));
+    translation_ = std::make_unique<vostrel::Result>(translated(text, uri));
     tree_ = std::move(translation_->syntax_tree);
     uri_ = uri;
   }

@@ -81,8 +81,7 @@ struct Document {
 
   std::unique_ptr<Analysis> analysis_;
   std::unique_ptr<vostrel::Result> translation_;
-  // The translation's syntax tree, kept with the text it was made of so that
-  // an analysis dropped and made again needs no second translation.
+  // The translation's syntax tree, until the analysis has read it.
   std::shared_ptr<const syntax::SyntaxTree> tree_;
   std::string uri_;                        // what the translation was asked with
   std::vector<size_t> line_starts_;        // the client's lines, when computed
