@@ -493,6 +493,7 @@ void walk_after_stop(Analysis& a, const std::vector<bool>& read) {
   for (size_t i = from; i + 1 < a.tokens.size(); ++i) walk.keyword_or_mark(i);
   walk.resolve_header();
 }
+
 }  // namespace
 
 Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree) {
@@ -512,11 +513,11 @@ Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree) {
     reading.run();
     a.parsed = tree->result() == kParseAccepted;
     a.stopped = stop_of(a, *tree);
-    if (tree->header() >= 0) {
-      const int32_t header = reading.token_of[tree->header()];
-      const auto found = reading.functions.find(a.text_of(static_cast<size_t>(header)));
-      if (header >= 0 && found != reading.functions.end())
-        reading.mark(tree->header(), found->second, Use::read);
+    // The header's name refers to a function defined anywhere in the source.
+    const int32_t header = tree->header();
+    if (header >= 0 && reading.token_of[header] >= 0) {
+      const auto found = reading.functions.find(reading.text(header));
+      if (found != reading.functions.end()) reading.mark(header, found->second, Use::read);
     }
   }
   if (!a.parsed) walk_after_stop(a, read);
