@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,7 +85,7 @@ void set_up(Translation& t, const Options& options, const std::string& file_name
 // The parse, and what follows it while the translation still stands.
 int run(Translation& t, const Options& options, Watch& watch, Result& result) {
   if (options.trace) watch.all.push_back(&watch.trace.emplace(t.reporter.errors, t.scanner));
-  if (options.tree_graph || options.run || options.line_directives)
+  if (options.tree_graph || options.run || options.line_directives || options.syntax_tree)
     watch.all.push_back(&watch.tree.emplace(t));
   if (options.run) watch.all.push_back(&watch.lines.emplace(t));
   if (watch.trace) t.reporter.listener = &*watch.trace;
@@ -195,6 +196,8 @@ Result translate_with(const Options& options, std::string_view name, Attach atta
   const int parsed = run(*t, options, watch, result);
   Result finished = finish(*t, options, parsed, watch);
   if (parsed != kParseStopped) finished.tree = std::move(result.tree);
+  if (options.syntax_tree)
+    finished.syntax_tree = std::make_shared<const syntax::SyntaxTree>(watch.tree->take());
   return finished;
 }
 

@@ -5,6 +5,7 @@
 
 #include "library/source_tokens.h"
 #include "parser/engine.h"
+#include "parser/syntax_tree.h"
 
 namespace lsp {
 
@@ -12,8 +13,13 @@ namespace {
 
 enum class Phase { none, header, parameters, after_parameters, variables, body, output };
 
+// The walk over the tokens that the tree does not cover: from the start of
+// the definition the parse stopped in, past the stop to the end. It reads
+// the keywords to know where it is, and names only where the tree says
+// nothing of them.
 struct Walk {
   Analysis& a;
+  const std::vector<bool>& read;  // per token: a name the tree has read
   size_t stop;      // the token the parse stopped at: nothing from it on is translated
   int record = -1;  // the function the current definition fills
   Phase phase = Phase::none;
@@ -98,7 +104,8 @@ struct Walk {
   // The list ends at whatever is not a name or a comma, so a header missing
   // its ')' keeps its names to itself.
   void end_parameters(size_t i) {
-    if (listed.empty() && code(i) == ')' && code(i - 1) == KW_INPUT) clear_parameters();
+    if (i >= stop && listed.empty() && code(i) == ')' && code(i - 1) == KW_INPUT)
+      clear_parameters();
     for (size_t k : listed) declare_parameter(k);
     listed.clear();
     phase = Phase::after_parameters;
@@ -160,6 +167,7 @@ struct Walk {
   }
 
   void name(size_t i) {
+    if (read[i]) return;
     switch (phase) {
       case Phase::parameters:
       case Phase::variables:
@@ -256,52 +264,263 @@ std::vector<Token> read_tokens(std::string_view text) {
   }
 }
 
-// The parse engine over the tokens, translating nothing: where it stops.
-struct Parse {
-  const std::vector<Token>& tokens;
-  size_t next = 0;
-  size_t stopped = 0;
-  SemanticValue value{};
+// The names as the translation's syntax tree has them, for every token the
+// parse read: what each name names is the actions' own resolution, read off
+// its leaf (role, kind, declaration, callee); nothing here searches a scope.
+struct TreeReading {
+  Analysis& a;
+  const syntax::SyntaxTree& tree;
+  std::vector<bool>& read;
+  std::vector<int32_t> token_of;              // per node: its token, -1 for a rule's
+  std::vector<int32_t> parent;                // per node: the rule's node it is part of
+  std::vector<int> function_of_record;        // per function record: its symbol
+  std::unordered_map<int64_t, int> declared;  // a declaration's offset: its symbol
+  std::unordered_map<std::string_view, int> functions;
 
-  static int read(void* context) {
-    auto& parse = *static_cast<Parse*>(context);
-    const size_t i = std::min(parse.next, parse.tokens.size() - 1);
-    parse.next = i + 1;
-    return parse.tokens[i].code;
+  const syntax::Node& node(int32_t n) const { return tree.node(n); }
+  std::string_view text(int32_t n) const { return a.text_of(static_cast<size_t>(token_of[n])); }
+
+  // A leaf's token, found by its offset; the leaves come in source order.
+  void place_leaves() {
+    token_of.assign(static_cast<size_t>(tree.size()), -1);
+    parent.assign(static_cast<size_t>(tree.size()), -1);
+    size_t k = 0;
+    for (int32_t n = 0; n < tree.size(); ++n) {
+      for (int32_t child : tree.children(node(n))) parent[static_cast<size_t>(child)] = n;
+      if (node(n).rule != 0) continue;
+      while (k + 1 < a.tokens.size() && a.tokens[k].offset < node(n).span.offset) ++k;
+      if (a.tokens[k].offset == node(n).span.offset) token_of[n] = static_cast<int32_t>(k);
+    }
   }
-  static void reduce(void*, int, const SemanticValue*, const SourceSpan*, SemanticValue*) {}
-  static void report(void* context, int, const SourceSpan&) {
-    auto& parse = *static_cast<Parse*>(context);
-    parse.stopped = parse.next - 1;
+
+  int record_symbol(int32_t record) const {
+    const auto r = static_cast<size_t>(record);
+    return record >= 0 && r < function_of_record.size() ? function_of_record[r] : -1;
+  }
+
+  int add(SymbolKind kind, int32_t n, int owner) {
+    const auto token = static_cast<size_t>(token_of[n]);
+    a.symbols.push_back({kind, a.text_of(token), token, owner, {}, {}});
+    const int s = static_cast<int>(a.symbols.size()) - 1;
+    declared.emplace(node(n).span.offset, s);
+    return s;
+  }
+
+  // A function's head: its leaf is its declaration when the name was new;
+  // a taken name's definition fills the record current before it.
+  void head(int32_t n) {
+    const syntax::Node& name = node(n);
+    int function = -1;
+    if (name.declaration.offset == name.span.offset && name.callee >= 0) {
+      function = add(SymbolKind::function, n, -1);
+      const auto r = static_cast<size_t>(name.callee);
+      if (function_of_record.size() <= r) function_of_record.resize(r + 1, -1);
+      function_of_record[r] = function;
+      functions.emplace(text(n), function);
+    } else {
+      function = called(n);
+    }
+    const int fills = record_symbol(name.function);
+    if (function < 0 || fills < 0) return;
+    const auto first = static_cast<size_t>(token_of[n]) - 1;
+    mark(n, function, Use::declaration);
+    a.definitions.push_back({function, fills, first, first + 1, {}, {}});
+  }
+
+  // A parameter, a variable, or a name declared by its first use: a new
+  // name where its leaf is its own declaration.
+  bool declares(const syntax::Node& name) const {
+    return name.kind != syntax::NameKind::none && name.declaration.offset == name.span.offset;
+  }
+
+  void declaration(int32_t n) {
+    const syntax::Node& name = node(n);
+    const int owner = record_symbol(name.function);
+    if (owner < 0 || a.definitions.empty()) return;
+    const SymbolKind kind = name.role == syntax::NameRole::parameter  ? SymbolKind::parameter
+                            : name.role == syntax::NameRole::variable ? SymbolKind::variable
+                                                                      : SymbolKind::first_use;
+    const int s = add(kind, n, owner);
+    a.definitions.back().names.push_back(s);
+    if (kind != SymbolKind::parameter) a.symbols[owner].variables.push_back(s);
+  }
+
+  void mark(int32_t n, int symbol, Use use) {
+    const auto i = static_cast<size_t>(token_of[n]);
+    a.symbol_of[i] = symbol;
+    a.use_of[i] = use;
+  }
+
+  int named(const syntax::Node& name) const {
+    if (name.kind == syntax::NameKind::none) return -1;
+    const auto found = declared.find(name.declaration.offset);
+    return found == declared.end() ? -1 : found->second;
+  }
+
+  // A call names the function its callee is; one the translator made 0 (no
+  // function of that arity) still names the function of that name defined
+  // so far, for whoever looks it up.
+  int called(int32_t n) const {
+    const int callee = record_symbol(node(n).callee);
+    if (callee >= 0) return callee;
+    const auto found = functions.find(text(n));
+    if (found == functions.end()) return -1;
+    return a.symbols[found->second].declaration < static_cast<size_t>(token_of[n]) ? found->second
+                                                                                   : -1;
+  }
+
+  void resolve(int32_t n) {
+    const syntax::Node& name = node(n);
+    int symbol = -1;
+    Use use = Use::read;
+    switch (name.role) {
+      case syntax::NameRole::none:
+        return;
+      case syntax::NameRole::function:  // marked with its head
+        read[static_cast<size_t>(token_of[n])] = true;
+        return;
+      case syntax::NameRole::parameter:
+      case syntax::NameRole::variable:
+        symbol = named(name);
+        use = Use::declaration;
+        break;
+      case syntax::NameRole::read:
+      case syntax::NameRole::output:
+        symbol = named(name);
+        break;
+      case syntax::NameRole::assigned:
+        symbol = named(name);
+        use = Use::write;
+        break;
+      case syntax::NameRole::called:
+        symbol = called(n);
+        use = Use::call;
+        break;
+    }
+    read[static_cast<size_t>(token_of[n])] = true;
+    if (symbol >= 0) mark(n, symbol, use);
+  }
+
+  // The parameters a function has, from each of its definitions' lists in
+  // turn: an item the table dropped is none, an empty list empties them.
+  void parameters(const syntax::Node& part) {
+    const int function = record_symbol(part.function);
+    if (function < 0) return;
+    std::vector<int>& listed = a.symbols[function].parameters;
+    if (part.child_count == 0) return listed.clear();
+    for (const syntax::Node* list = &tree.child(part, 0);;) {
+      const int32_t token = token_of[tree.children(*list)[0]];
+      const int s = token < 0 ? -1 : a.symbol_of[static_cast<size_t>(token)];
+      if (list->repair != syntax::Repair::dropped && s >= 0) listed.push_back(s);
+      if (list->child_count < 3) return;
+      list = &tree.child(*list, 2);
+    }
+  }
+
+  // The ';' after a variable list ends it; every list of a chain ends there.
+  void variables_end(const syntax::Node& list) {
+    const size_t after = a.tokens_before(list.span.end_offset);
+    if (after >= a.tokens.size() || a.tokens[after].code != ';') return;
+    const int d = a.definition_of_token(after);
+    if (d >= 0) a.definitions[static_cast<size_t>(d)].variables_end = after;
+  }
+
+  // Heads and declarations first, so that a name read before the use that
+  // declares it (the target of `x = x + 1`) finds it. The lists' names come
+  // in source order; the names declared by their first use in the order the
+  // actions declared them, which is the order their rules were reduced in
+  // (`x = y` declares y, then x), as the function's variables list them.
+  void declare_all() {
+    std::vector<std::pair<int32_t, int32_t>> first_uses;  // the rule that declared it, the name
+    const auto declare_first_uses = [&] {
+      std::sort(first_uses.begin(), first_uses.end());
+      for (const auto& [rule, name] : first_uses) declaration(name);
+      first_uses.clear();
+    };
+    for (int32_t n = 0; n < tree.size(); ++n) {
+      if (token_of[n] < 0 || node(n).symbol != grammar::id) continue;
+      const syntax::NameRole role = node(n).role;
+      if (role == syntax::NameRole::function) {
+        declare_first_uses();
+        head(n);
+      } else if (declares(node(n))) {
+        if (role == syntax::NameRole::parameter || role == syntax::NameRole::variable)
+          declaration(n);
+        else
+          first_uses.emplace_back(parent[static_cast<size_t>(n)], n);
+      }
+    }
+    declare_first_uses();
+  }
+
+  void run() {
+    place_leaves();
+    declare_all();
+    for (size_t d = 0; d + 1 < a.definitions.size(); ++d)
+      a.definitions[d].last_token = a.definitions[d + 1].first_token - 1;
+    if (!a.definitions.empty()) a.definitions.back().last_token = a.tokens.size() - 2;
+    for (int32_t n = 0; n < tree.size(); ++n)
+      if (token_of[n] >= 0 && node(n).symbol == grammar::id) resolve(n);
+    for (int32_t n = 0; n < tree.size(); ++n) {
+      if (node(n).symbol == grammar::param_part) parameters(node(n));
+      if (node(n).symbol == grammar::var_list) variables_end(node(n));
+    }
   }
 };
 
-bool parse(const std::vector<Token>& tokens, size_t& stopped) {
-  Parse run{tokens};
-  const ParseHooks hooks{&run,          Parse::read,   &run.value, nullptr,
-                         Parse::reduce, Parse::report, nullptr};
-  const bool accepted = run_parser(hooks) == kParseAccepted;
-  stopped = run.stopped;
-  return accepted;
+// The token the parse stopped at: the first the tree does not cover.
+size_t stop_of(const Analysis& a, const syntax::SyntaxTree& tree) {
+  if (tree.result() == kParseAccepted) return a.tokens.size() - 1;
+  return tree.size() == 0 ? 0 : a.tokens_before(tree.last_token().offset);
+}
+
+// The walk from where the tree stops: it takes up the definition the parse
+// stopped in with the names the tree gave that definition's function.
+void walk_after_stop(Analysis& a, const std::vector<bool>& read) {
+  Walk walk{a, read, a.stopped, -1, Phase::none, 0, {}, {}, {}, {}};
+  for (size_t s = 0; s < a.symbols.size(); ++s)
+    if (a.symbols[s].kind == SymbolKind::function)
+      walk.functions.emplace(a.symbols[s].name, static_cast<int>(s));
+  size_t from = 0;
+  if (!a.definitions.empty()) {
+    const Definition& d = a.definitions.back();
+    walk.record = d.fills;
+    walk.phase = Phase::header;
+    for (int p : a.symbols[d.fills].parameters) walk.names[a.symbols[p].name] = p;
+    for (int v : a.symbols[d.fills].variables) walk.names.try_emplace(a.symbols[v].name, v);
+    from = d.first_token + 2;
+  }
+  for (size_t i = from; i + 1 < a.tokens.size(); ++i) walk.keyword_or_mark(i);
+  walk.resolve_header();
 }
 
 }  // namespace
 
-Analysis analyse(std::string_view text) {
+Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree) {
   Analysis a;
-  std::string read;
-  if (drop_crs(text, read, a.dropped)) {
-    a.read_text = std::make_unique<const std::string>(std::move(read));
+  std::string read_text;
+  if (drop_crs(text, read_text, a.dropped)) {
+    a.read_text = std::make_unique<const std::string>(std::move(read_text));
     text = *a.read_text;
   }
   a.text = text;
   a.tokens = read_tokens(text);
-  a.parsed = parse(a.tokens, a.stopped);
   a.symbol_of.assign(a.tokens.size(), -1);
   a.use_of.assign(a.tokens.size(), Use::read);
-  Walk walk{a, a.parsed ? a.tokens.size() - 1 : a.stopped, -1, Phase::none, 0, {}, {}, {}, {}};
-  for (size_t i = 0; i + 1 < a.tokens.size(); ++i) walk.keyword_or_mark(i);
-  walk.resolve_header();
+  std::vector<bool> read(a.tokens.size(), false);
+  if (tree != nullptr) {
+    TreeReading reading{a, *tree, read, {}, {}, {}, {}, {}};
+    reading.run();
+    a.parsed = tree->result() == kParseAccepted;
+    a.stopped = stop_of(a, *tree);
+    // The header's name refers to a function defined anywhere in the source.
+    const int32_t header = tree->header();
+    if (header >= 0 && reading.token_of[header] >= 0) {
+      const auto found = reading.functions.find(reading.text(header));
+      if (found != reading.functions.end()) reading.mark(header, found->second, Use::read);
+    }
+  }
+  if (!a.parsed) walk_after_stop(a, read);
   return a;
 }
 

@@ -1,15 +1,23 @@
 // What the server knows of one document for navigation: its tokens, the
 // functions and the names they declare, and which declaration every name
-// token refers to. It is read off the token stream, not the parse, so a
-// document that breaks the grammar still gets its navigation up to and past
-// the break. What is wrong with the document is the translator's to say.
+// token refers to.
 //
-// A name resolves as the translator resolves it: a call to the function
-// defined so far (the current one included) with that name, any other name
-// to the current function's parameters, then its variables; an unknown name
-// is declared by its first use, which later uses then find. A function name
-// is one function however often it is defined: a definition whose name is
-// taken fills the function defined before it, as the translator merges it.
+// The names come from the translation's syntax tree: each name the parse
+// read is what the rule actions resolved it to (the function a call calls, the
+// parameter or variable a name reads, the use that declared a name), so the
+// server answers as the translator translates: a function defined twice is
+// one function, a parameter named twice one name, an item a full list
+// dropped names nothing, and a call of another arity (which the translator
+// makes 0) still finds the function of its name.
+//
+// Where a parse error or a translation limit stops the parse, the tree ends;
+// the text after the stop is read by a walk over its tokens, from the start
+// of the definition the parse stopped in, so a broken document still
+// navigates past its break. The walk resolves as the translator would: a
+// call to the function defined so far with that name, any other name to the
+// current function's parameters, then its variables, an unknown name
+// declared by its first use. What is wrong with the document is the
+// translator's to say.
 //
 // Names are found through tables, so the analysis takes time in proportion
 // to the tokens, however many names a function has.
@@ -25,6 +33,10 @@
 
 #include "diagnostics/position.h"
 #include "scanner/token_rules.h"
+
+namespace syntax {
+class SyntaxTree;
+}
 
 namespace lsp {
 
@@ -77,8 +89,8 @@ struct Analysis {
   std::vector<Definition> definitions;  // in source order
   std::vector<int> symbol_of;           // per token; -1 for none
   std::vector<Use> use_of;              // per token that has a symbol
-  bool parsed = false;
-  size_t stopped = 0;  // the token the parse stopped at, when not parsed
+  bool parsed = false;                  // the tree covers every token
+  size_t stopped = 0;                   // the token the parse stopped at, when not parsed
   // The text the tokens point into when it is not the document's own: a CR
   // before an LF is dropped, as the translator reads a source. Offsets in the
   // tokens count the bytes of this text.
@@ -106,8 +118,9 @@ struct Analysis {
 };
 
 // `text` must outlive the analysis: the tokens point into it (or into a copy
-// of it, when it holds a CR LF).
-Analysis analyse(std::string_view text);
+// of it, when it holds a CR LF). `tree` is the translation's of the same
+// text; without one, the walk reads it all.
+Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree);
 
 // "function f ( input a, b )".
 std::string signature_of(const Analysis& analysis, int function);

@@ -76,16 +76,37 @@ bool apply_edit(std::string& text, const Range& range, std::string_view with) {
   return true;
 }
 
+namespace {
+
+vostrel::Result translated(const std::string& text, const std::string& uri) {
+  vostrel::Options options;
+  options.all_diagnostics = true;
+  options.syntax_tree = true;
+  return vostrel::translate(text, options, uri);
+}
+
+}  // namespace
+
+// The tree is kept only until the analysis has read it; an analysis
+// dropped and asked for again costs the text a second translation, whose
+// diagnostics are those already published. (The published ones stay: a
+// caller may be reading them.)
 const Analysis& Document::analysis() {
-  if (!analysis_) analysis_ = std::make_unique<Analysis>(analyse(text));
+  if (analysis_) return *analysis_;
+  if (!translation_)
+    translation(uri_);
+  else if (!tree_)
+    tree_ = translated(text, uri_).syntax_tree;
+  analysis_ = std::make_unique<Analysis>(analyse(text, tree_.get()));
+  tree_.reset();
   return *analysis_;
 }
 
 const vostrel::Result& Document::translation(const std::string& uri) {
   if (!translation_) {
-    vostrel::Options options;
-    options.all_diagnostics = true;
-    translation_ = std::make_unique<vostrel::Result>(vostrel::translate(text, options, uri));
+    translation_ = std::make_unique<vostrel::Result>(translated(text, uri));
+    tree_ = std::move(translation_->syntax_tree);
+    uri_ = uri;
   }
   return *translation_;
 }
@@ -93,6 +114,7 @@ const vostrel::Result& Document::translation(const std::string& uri) {
 void Document::forget() {
   analysis_.reset();
   translation_.reset();
+  tree_.reset();
   line_starts_.clear();
   translator_starts_.clear();
   diagnostics_due = true;

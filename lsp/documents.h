@@ -51,13 +51,15 @@ struct Document {
   int64_t version = 0;
   bool diagnostics_due = true;
 
-  // The analysis of the text as it is now, made when first asked for.
+  // The analysis of the text as it is now, made when first asked for from
+  // the translation's syntax tree.
   const Analysis& analysis();
   // Drops the analysis, which is made again when asked for: it takes some
   // ten times the text, kept only for the documents in use.
   void forget_analysis() { analysis_.reset(); }
   // The translator's own reading of the text as it is now, made when first
-  // asked for: its diagnostics are what the server publishes.
+  // asked for: its diagnostics are what the server publishes, its syntax
+  // tree what the analysis reads. `uri` names the source in its reports.
   const vostrel::Result& translation(const std::string& uri);
   void replace(std::string new_text, int64_t new_version);
 
@@ -79,6 +81,9 @@ struct Document {
 
   std::unique_ptr<Analysis> analysis_;
   std::unique_ptr<vostrel::Result> translation_;
+  // The translation's syntax tree, until the analysis has read it.
+  std::shared_ptr<const syntax::SyntaxTree> tree_;
+  std::string uri_;                        // what the translation was asked with
   std::vector<size_t> line_starts_;        // the client's lines, when computed
   std::vector<size_t> translator_starts_;  // the translator's, when computed
 };

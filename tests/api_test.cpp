@@ -83,10 +83,14 @@ std::vector<Case> translation_cases() {
   return cases;
 }
 
-// What differs between the case and its translation, one line each.
-std::string differences(const Case& c) {
-  const vostrel::Result r = vostrel::translate(c.source, c.options, c.file_name);
+// What differs between the case and its translation, one line each. The
+// syntax tree, asked for, is handed out and changes no byte.
+std::string differences(const Case& c, bool syntax_tree = false) {
+  vostrel::Options options = c.options;
+  options.syntax_tree = syntax_tree;
+  const vostrel::Result r = vostrel::translate(c.source, options, c.file_name);
   std::string found;
+  if ((r.syntax_tree != nullptr) != syntax_tree) found += c.name + ": syntax tree\n";
   if (r.program != c.program) found += c.name + ": output.c differs\n";
   if (r.comments + r.tree != c.out) found += c.name + ": standard output differs\n";
   if (r.errors != c.err) found += c.name + ": standard error differs\n";
@@ -98,13 +102,14 @@ TEST(Api, TwoThreadsGiveTheCommandLinesBytes) {
   const std::vector<Case> cases = translation_cases();
   ASSERT_FALSE(cases.empty());
   // Each thread translates every case, starting at opposite ends, so the
-  // same and different sources run side by side.
+  // same and different sources run side by side; the second asks for the
+  // syntax tree as well.
   std::string found[2];
   std::thread forward([&] {
     for (const Case& c : cases) found[0] += differences(c);
   });
   std::thread backward([&] {
-    for (auto c = cases.rbegin(); c != cases.rend(); ++c) found[1] += differences(*c);
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c) found[1] += differences(*c, true);
   });
   forward.join();
   backward.join();

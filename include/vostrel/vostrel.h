@@ -11,11 +11,16 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vostrel/diagnostic.h"
+
+namespace syntax {
+class SyntaxTree;  // parser/syntax_tree.h, for the front ends that read it
+}
 
 namespace vostrel {
 
@@ -51,6 +56,9 @@ struct Options {
   // reports show included; false keeps only a fatal one, and spares the
   // checks those warnings need when nothing else asks for them.
   bool all_diagnostics = true;
+  // The parse's syntax tree in Result::syntax_tree, for a front end that
+  // reads the program itself (the language server).
+  bool syntax_tree = false;
   // A fatal failure's message alone on a line of Result::errors, where no
   // located report gives it, as the command line prints it; false leaves it
   // to Result::diagnostics, for a caller that writes them in a form of its
@@ -89,6 +97,9 @@ struct Result {
   // The translation's status as above, whether or not the program ran.
   int translation_status = 0;
   std::vector<Diagnostic> diagnostics;
+  // The syntax tree the parse made, up to where it stopped (with
+  // Options::syntax_tree, unless the translation ran out of memory).
+  std::shared_ptr<const syntax::SyntaxTree> syntax_tree;
 };
 
 // Translates `source`; `name` is the file name that located reports give.

@@ -301,6 +301,49 @@ class CrLf(Names):
         self.assertTrue({"a", "x", "p", "q", "f"} <= labels, labels)
 
 
+class TreeAndWalk(Names):
+    """The names come from the translation's syntax tree up to where the parse
+    stops, and from a walk over the tokens after it."""
+
+    def test_a_name_listed_twice_is_declared_where_the_translator_declares_it(self):
+        # A list is reduced from its end: the last item is the declaration,
+        # and the translator's warning marks the earlier one as the second.
+        text = ("main function = f;\nfunction f ( input a, b, a )\nbegin\n"
+                "  var x, y, x;\n  x = a + b;\n  y = x;\n  output y;\nend\n")
+        self.client.open(URI, text)
+        warned = sorted((d["range"]["start"]["line"], d["range"]["start"]["character"])
+                        for d in self.client.diagnostics(URI)["diagnostics"]
+                        if "declared twice" in d["message"])
+        self.assertEqual(warned, [(1, 19), (3, 6)])
+        for use, declared in [((4, 2), (3, 12)), ((4, 6), (1, 25))]:
+            with self.subTest(use=use):
+                found = self.result("textDocument/definition", spot(*use))["range"]["start"]
+                self.assertEqual((found["line"], found["character"]), declared)
+        references = self.result("textDocument/references",
+                                 {**spot(4, 2), "context": {"includeDeclaration": True}})
+        self.assertEqual(starts(references), [(3, 6), (3, 12), (4, 2), (5, 6)])
+
+    def test_after_a_parse_error_the_walk_reads_on_with_the_names_the_tree_gave(self):
+        text = ("main function = g;\n"
+                "function f ( input a )\nbegin\n  var x;\n  x = a;\n  output x;\nend\n"
+                "function g ( input b )\nbegin\n  var y;\n  y = b + ;\n"
+                "  y = f(b) + q;\n  output y;\nend\n"
+                "function h ( input c )\nbegin\n  var z;\n  z = c + q;\n  output z;\nend\n")
+        self.open(text)
+        for use, declared in [((11, 2), (9, 6)),     # g's variable, from the tree
+                              ((11, 6), (1, 9)),     # f, from the tree
+                              ((11, 8), (7, 19)),    # g's parameter, from the tree
+                              ((11, 13), (11, 13)),  # q, declared by its first use
+                              ((17, 6), (14, 19)),   # h's parameter
+                              ((17, 10), (17, 10))]:  # h's own q
+            with self.subTest(use=use):
+                found = self.result("textDocument/definition", spot(*use))["range"]["start"]
+                self.assertEqual((found["line"], found["character"]), declared)
+        outline = self.result("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
+        self.assertEqual([(s["name"], [c["name"] for c in s["children"]]) for s in outline],
+                         [("f", ["a", "x"]), ("g", ["b", "y", "q"]), ("h", ["c", "z", "q"])])
+
+
 class LargeDocument(Names):
     def test_places_far_into_a_long_document(self):
         # Some 300 KB: the analysis reads it in blocks of lines, so places
