@@ -49,6 +49,10 @@ TARGET_MS = 50.0
 LINES = 10000
 
 
+# The codes of the undeclared-name warnings (undeclared-in-assignment,
+# -expression, -call): the server reports a diagnostic's code, not its kind.
+UNDECLARED = {"V0301", "V0302", "V0303"}
+
 def document(lines=LINES, size=None):
     """About `lines` lines (or `size` bytes): functions of 90 statements,
     assignments, loops and calls."""
@@ -240,7 +244,7 @@ def main():
         published = client.diagnostics(uri)
         change = (time.perf_counter() - start) * 1000
         assert published["version"] == r + 2
-        undeclared = [d for d in published["diagnostics"] if d["code"].startswith("undeclared")]
+        undeclared = [d for d in published["diagnostics"] if d["code"] in UNDECLARED]
         assert len(undeclared) == (1 if name == "q" else 0), published
         start = time.perf_counter()
         client.request("bench/nothing")
