@@ -19,19 +19,14 @@
 
 namespace vostrel {
 
-// What the command line's options ask of a translation.
-struct Options {
+// What the command line's options ask of a translation. How it reports what
+// it finds (ReportSettings, in vostrel/diagnostic.h: strict, quiet,
+// locations, color, warnings_off, warnings_as_errors, all_diagnostics) is
+// the part the report reads as it is; the rest is the translation's.
+struct Options : ReportSettings {
   bool standard_c = false;  // --standard-c: main in standard C
-  bool strict = false;      // --strict: a repaired problem makes the status 1
-  bool quiet = false;       // -q: no comments for standard output
-  bool locations = false;   // --locations: located reports in Result::errors
-  bool color = false;       // --color: those reports with colour escapes
   bool trace = false;       // --trace: each step of the parse in Result::errors
   bool tree_graph = false;  // --graph=tree: the parse tree in Result::tree
-  // -W: the named warnings (is_named_warning) turned off, and whether the
-  // others are errors, which make the status 1.
-  std::vector<DiagnosticKind> warnings_off;
-  bool warnings_as_errors = false;
   // --line-directives: #line lines in Result::program, so that a C
   // compiler's messages and a debugger name the source and its lines.
   bool line_directives = false;
@@ -47,10 +42,6 @@ struct Options {
   // caller can keep it whatever becomes of the run: the command line writes
   // output.c there, and a run stopped by a signal still leaves it.
   std::function<void(std::string_view program)> before_run;
-  // Every diagnostic in Result::diagnostics, the warnings that only located
-  // reports show included; false keeps only a fatal one, and spares the
-  // checks those warnings need when nothing else asks for them.
-  bool all_diagnostics = true;
   // A fatal failure's message alone on a line of Result::errors, where no
   // located report gives it, as the command line prints it; false leaves it
   // to Result::diagnostics, for a caller that writes them in a form of its
