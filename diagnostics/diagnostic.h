@@ -191,6 +191,24 @@ constexpr bool is_named_warning(DiagnosticKind kind) {
   return kind_row(kind).severity == Severity::warning && !kind_row(kind).commented;
 }
 
+// How a translation reports what it finds: the part of the library's
+// Options (which holds these as its own fields) that the report reads as it
+// is given.
+struct ReportSettings {
+  bool strict = false;     // --strict: a repaired problem makes the status 1
+  bool quiet = false;      // -q: no comments for standard output
+  bool locations = false;  // --locations: located reports in Result::errors
+  bool color = false;      // --color: those reports with colour escapes
+  // -W: the named warnings (is_named_warning) turned off, and whether the
+  // others are errors, which make the status 1.
+  std::vector<DiagnosticKind> warnings_off = {};
+  bool warnings_as_errors = false;
+  // Every diagnostic in Result::diagnostics, the warnings that only located
+  // reports show included; false keeps only a fatal one, and spares the
+  // checks those warnings need when nothing else asks for them.
+  bool all_diagnostics = true;
+};
+
 // A note, or a place related to the diagnostic, with its own span.
 struct Note {
   std::string message;

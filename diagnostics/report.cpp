@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace vostrel {
@@ -93,17 +94,21 @@ bool one_terminal(std::FILE* a, std::FILE* b) {
 // A named warning that -W turned off is not reported at all; one made an
 // error, or a repair under --strict, says so after its message, as gcc marks
 // what -Werror turned into errors.
-std::string Reporter::mark(Diagnostic& d) {
+bool Reporter::warning_on(DiagnosticKind kind) const {
+  return std::find(settings.warnings_off.begin(), settings.warnings_off.end(), kind) ==
+         settings.warnings_off.end();
+}
+
+bool Reporter::made_error(const Diagnostic& d) const {
+  if (is_named_warning(d.kind)) return settings.warnings_as_errors;
   const DiagnosticKindRow& row = kind_row(d.kind);
-  if (is_named_warning(d.kind)) {
-    if (!warnings_as_errors) return " [-W" + std::string(row.id) + "]";
-    d.severity = Severity::error;
-    ++promoted;
-    return " [-Werror=" + std::string(row.id) + "]";
-  }
-  if (!strict || !row.commented || row.severity != Severity::warning) return {};
-  d.severity = Severity::error;
-  return " [--strict]";
+  return settings.strict && row.commented && row.severity == Severity::warning;
+}
+
+std::string Reporter::mark(const Diagnostic& d) const {
+  const std::string id(kind_row(d.kind).id);
+  if (is_named_warning(d.kind)) return (made_error(d) ? " [-Werror=" : " [-W") + id + "]";
+  return made_error(d) ? " [--strict]" : "";
 }
 
 // Every note has its head line; one at another place than the report, or
@@ -134,6 +139,10 @@ void Reporter::report(Diagnostic d, const std::string* line) {
   if (stopped) return;
   if (is_named_warning(d.kind) && !warning_on(d.kind)) return;
   const std::string marked = mark(d);
+  if (made_error(d)) {
+    d.severity = Severity::error;
+    if (is_named_warning(d.kind)) ++promoted;
+  }
   if (kind_row(d.kind).commented) {
     ++commented;
     comments.write("/*");
@@ -143,15 +152,15 @@ void Reporter::report(Diagnostic d, const std::string* line) {
     // On one terminal the comment is shown whole before its report, which
     // starts a line of its own: the comment ends without a newline. A
     // gathered stream is no terminal, so no other run pays for the check.
-    if (located && !comments.discard && !errors.gather &&
+    if (settings.locations && !comments.discard && !errors.gather &&
         one_terminal(comments.stream, errors.stream)) {
       comments.flush();
       std::fflush(comments.stream);
       errors.write("\n");
     }
   }
-  if (located) write_located(d, marked, line);
-  if (keep_all || kind_row(d.kind).fatal) diagnostics.push_back(std::move(d));
+  if (settings.locations) write_located(d, marked, line);
+  if (settings.all_diagnostics || kind_row(d.kind).fatal) diagnostics.push_back(std::move(d));
 }
 
 void Reporter::fail(DiagnosticKind kind, std::string_view message) {

@@ -52,10 +52,12 @@ struct DiagnosticListener {
 struct Reporter {
   TextSink comments;  // the C comments, for standard output
   TextSink errors;    // located reports and the trace, for standard error
-  bool located = false;
+  // What the translation's options ask of the report, as they were given:
+  // located reports or not, which warnings, what makes an error, and whether
+  // `diagnostics` keeps every diagnostic (fatal ones are kept always). A
+  // reporter on its own keeps only those.
+  ReportSettings settings = {.all_diagnostics = false};
   LocatedStyle style;
-  // Keep every diagnostic in `diagnostics`; fatal ones are kept always.
-  bool keep_all = false;
   std::vector<Diagnostic> diagnostics;
   DiagnosticListener* listener = nullptr;
   // The line a span starts on, without its newline; false when the source
@@ -68,12 +70,6 @@ struct Reporter {
   bool in_construct = false;
   SourceSpan construct{};
 
-  // Which named warnings are off (bit k for the kind numbered k), and
-  // whether the others are reported as errors; whether repairs are.
-  uint64_t warnings_off = 0;
-  bool warnings_as_errors = false;
-  bool strict = false;
-
   int commented = 0;  // comments written
   int promoted = 0;   // named warnings reported as errors
   bool stopped = false;
@@ -81,10 +77,10 @@ struct Reporter {
   // Whether a report goes anywhere but the comments; checks made only for
   // the located warnings are skipped when it does not.
   // Warnings made errors fail the run even when nothing shows them.
-  bool listening() const { return located || keep_all || warnings_as_errors; }
-  bool warning_on(DiagnosticKind kind) const {
-    return (warnings_off >> static_cast<unsigned>(kind) & 1) == 0;
+  bool listening() const {
+    return settings.locations || settings.all_diagnostics || settings.warnings_as_errors;
   }
+  bool warning_on(DiagnosticKind kind) const;
 
   // Reports `d` in every view; the line quoted is `line` when given, else
   // what quote_line finds. Nothing once the translation has stopped.
@@ -95,8 +91,11 @@ struct Reporter {
   // The message of the failure that stopped the translation.
   const std::string& failure() const;
 
-  // The mark after a located message, the severity changed to match.
-  std::string mark(Diagnostic& d);
+  // Whether the settings make `d` an error: a named warning under -W error,
+  // a repair under --strict.
+  bool made_error(const Diagnostic& d) const;
+  // The mark after a located message that says so, or names the warning.
+  std::string mark(const Diagnostic& d) const;
   void write_located(const Diagnostic& d, std::string_view mark, const std::string* line);
 
  private:

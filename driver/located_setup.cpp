@@ -24,21 +24,11 @@ bool decide(When when, bool automatically) {
 
 vostrel::Options translation_options(const Options& options) {
   const bool terminal = standard_error_is_terminal();
-  vostrel::Options o;
-  o.standard_c = options.standard_c;
-  o.strict = options.strict;
-  o.quiet = options.quiet;
-  o.warnings_off = options.warnings_off;
-  o.warnings_as_errors = options.warnings_as_errors;
-  o.trace = options.trace;
-  o.tree_graph = options.tree_graph;
+  vostrel::Options o = options.translation;
   o.locations = decide(options.locations, terminal);
   // --run's report is located even without --locations, coloured alike.
   o.color = decide(options.color, terminal && !no_color_asked());
   o.all_diagnostics = false;
-  o.line_directives = options.line_directives;
-  o.run = options.run;
-  o.arguments.assign(options.run_arguments, options.run_arguments + options.run_argument_count);
   // A document stands alone on standard error: no located text beside it,
   // and every diagnostic in it.
   if (options.diagnostics_format != DiagnosticsFormat::text) {

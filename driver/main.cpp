@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   translation.errors_to = document ? nullptr : stderr;
   // With --run and -o, the C program is whole before it runs: it is written
   // then, so a run that never ends, or ends by a signal, still leaves it.
-  if (options.run && options.output_named)
+  if (options.translation.run && options.output_named)
     translation.before_run = [&options](std::string_view program) {
       check_standard_output();
       write_output_file(options.output, program);
@@ -61,6 +61,6 @@ int main(int argc, char** argv) {
   if (result.translation_status == kExitFatal) return kExitFatal;
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();
-  if (!options.run) write_output_file(options.output, result.program);
+  if (!options.translation.run) write_output_file(options.output, result.program);
   return result.status;
 }

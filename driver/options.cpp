@@ -196,7 +196,7 @@ DiagnosticsFormat format_of(const char* argument) {
 // automata are texts about vostrel.
 void apply_graph(Options& options, const char* kind) {
   if (std::strcmp(kind, "tree") == 0)
-    options.tree_graph = true;
+    options.translation.tree_graph = true;
   else if (std::strcmp(kind, "scanner") == 0)
     options.request = Request::scanner_graph;
   else if (std::strcmp(kind, "parser") == 0)
@@ -207,7 +207,7 @@ void apply_graph(Options& options, const char* kind) {
 }
 
 // NAME, no-NAME, error or no-error; a later one overrides an earlier one.
-bool apply_warning_name(Options& options, std::string_view argument) {
+bool apply_warning_name(vostrel::Options& options, std::string_view argument) {
   const bool off = argument.starts_with("no-");
   if (off) argument.remove_prefix(3);
   if (argument == "error") {
@@ -231,7 +231,7 @@ bool apply_warning_name(Options& options, std::string_view argument) {
 }
 
 void apply_warning(Options& options, const char* argument) {
-  if (apply_warning_name(options, argument)) return;
+  if (apply_warning_name(options.translation, argument)) return;
   std::string valid;
   std::vector<std::string> names = {"error", "all", "extra"};
   for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds) {
@@ -278,29 +278,29 @@ void apply(Options& options, int id) {
       options.diagnostics_format = format_of(optarg);
       break;
     case strict_option:
-      options.strict = true;
+      options.translation.strict = true;
       break;
     case 'o':
       options.output = optarg;
       options.output_named = true;
       break;
     case run_option:
-      options.run = true;
+      options.translation.run = true;
       break;
     case line_directives_option:
-      options.line_directives = true;
+      options.translation.line_directives = true;
       break;
     case 'q':
-      options.quiet = true;
+      options.translation.quiet = true;
       break;
     case 'W':
       apply_warning(options, optarg);
       break;
     case standard_c_option:
-      options.standard_c = true;
+      options.translation.standard_c = true;
       break;
     case trace_option:
-      options.trace = true;
+      options.translation.trace = true;
       break;
     case graph_option:
       apply_graph(options, optarg);
@@ -374,17 +374,14 @@ Options read_options(int argc, char** argv, bool in_order) {
 // the first.
 Options parse_options(int argc, char** argv) {
   Options options = read_options(argc, argv, true);
-  if (!options.run || options.request != Request::translate)
+  if (!options.translation.run || options.request != Request::translate)
     options = read_options(argc, argv, false);
   if (options.request != Request::translate) return options;
   if (optind < argc) options.source = argv[optind];
   // Unlike the texts about vostrel, --format reads its source.
   if (options.format) options.request = Request::format;
-  if (options.run) {
-    if (optind + 1 < argc) {
-      options.run_arguments = argv + optind + 1;
-      options.run_argument_count = argc - optind - 1;
-    }
+  if (options.translation.run) {
+    if (optind + 1 < argc) options.translation.arguments.assign(argv + optind + 1, argv + argc);
     return options;
   }
   if (optind + 1 < argc) usage_error("extra operand '" + escaped(argv[optind + 1]) + "'");

@@ -3,10 +3,9 @@
 // the options, a lone `-` names standard input).
 #pragma once
 
-#include <vector>
-
 #include "driver/diagnostic_formats.h"
 #include "vostrel/diagnostic.h"
+#include "vostrel/vostrel.h"
 
 // What the run is for: a translation, or one of the texts about vostrel:
 // the usage, the version, the report of its automata (--report) or a graph
@@ -28,30 +27,26 @@ enum class Request {
 // error is a terminal.
 enum class When { automatic, always, never };
 
+// What the command line holds of its own: the request, the file names, the
+// located reports' When settings before a terminal decides them, and the
+// form of the diagnostics. Everything else it asks of the translation is
+// filled into the library's options as it is read.
 struct Options {
   Request request = Request::translate;
   const char* source = nullptr;  // null or "-": standard input
   const char* output = "output.c";
-  bool standard_c = false;           // write main in standard C
+  bool output_named = false;         // -o was given
   When locations = When::automatic;  // the located diagnostics on standard error
   When color = When::automatic;      // their colours
   // Their form: text, or one JSON or SARIF document in place of the text.
   DiagnosticsFormat diagnostics_format = DiagnosticsFormat::text;
-  bool strict = false;      // a repair fails the run too
-  bool trace = false;       // each step of the parse on standard error
-  bool tree_graph = false;  // the parse tree, as a graph, on standard output
-  bool format = false;      // --format: lay the source out, translate nothing
-  bool quiet = false;       // no comments on standard output
-  // -W: the named warnings turned off, and whether the others are errors.
-  std::vector<vostrel::DiagnosticKind> warnings_off;
-  bool warnings_as_errors = false;
-  bool output_named = false;       // -o was given
-  bool run = false;                // run the translated program
-  char** run_arguments = nullptr;  // with --run: the operands after SOURCE
-  int run_argument_count = 0;
-  bool line_directives = false;  // #line lines in the C program
+  bool format = false;  // --format: lay the source out, translate nothing
   // --explain: the kind whose explanation is asked for.
   vostrel::DiagnosticKind explained = vostrel::DiagnosticKind::syntax_error;
+  // --standard-c, --strict, -q, -W, --trace, --graph=tree, --run and its
+  // arguments, --line-directives; the located reports and their colours are
+  // set from `locations` and `color` by translation_options.
+  vostrel::Options translation;
 };
 
 // Reads the options and the operand; any request but a translation ends

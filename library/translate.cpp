@@ -72,14 +72,9 @@ void set_up(Translation& t, const Options& options, const std::string& file_name
   // A terminal shows each report as it is made; anything else takes them in
   // blocks, and all of them before the translation returns.
   r.errors.gather = options.errors_to != nullptr && isatty(fileno(options.errors_to)) != 1;
-  r.located = options.locations;
+  r.settings = static_cast<const ReportSettings&>(options);  // its part, as it is
   r.style.color = options.locations && options.color;
   r.style.file_name = file_name.c_str();
-  r.keep_all = options.all_diagnostics;
-  r.strict = options.strict;
-  r.warnings_as_errors = options.warnings_as_errors;
-  for (DiagnosticKind kind : options.warnings_off)
-    r.warnings_off |= uint64_t{1} << static_cast<unsigned>(kind);
 }
 
 // The parse, and what follows it while the translation still stands.

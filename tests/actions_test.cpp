@@ -550,9 +550,9 @@ TEST_P(FullListTest, DropsTheItemAndReports) {
   reduce(c.rule, c.rhs);
   EXPECT_EQ(record(0).*c.count, 100);
   EXPECT_EQ(diagnostics(), "");
-  t->reporter.keep_all = true;
+  t->reporter.settings.all_diagnostics = true;
   reduce(c.rule, c.rhs);
-  t->reporter.keep_all = false;
+  t->reporter.settings.all_diagnostics = false;
   EXPECT_EQ(record(0).*c.count, 100);
   EXPECT_EQ(diagnostics(), comments({c.message}));
   // The refused item, the first symbol of the rule, is what the report

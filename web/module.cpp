@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/explanations.h"
@@ -27,14 +29,47 @@ namespace {
 // The name the located reports and the document give the source.
 constexpr std::string_view kSourceName = "program.src";
 
-// What the page asks for, one bit each.
-enum Flag : int {
-  kStandardC = 1,
-  kLocations = 2,
-  kTrace = 4,
-  kTreeGraph = 8,
-  kRun = 16,
+// The fields of vostrel::Options that the page may set, by their names.
+constexpr std::pair<const char*, bool vostrel::Options::*> kSwitches[] = {
+    {"standard_c", &vostrel::Options::standard_c},
+    {"strict", &vostrel::Options::strict},
+    {"quiet", &vostrel::Options::quiet},
+    {"locations", &vostrel::Options::locations},
+    {"color", &vostrel::Options::color},
+    {"warnings_as_errors", &vostrel::Options::warnings_as_errors},
+    {"trace", &vostrel::Options::trace},
+    {"tree_graph", &vostrel::Options::tree_graph},
+    {"line_directives", &vostrel::Options::line_directives},
+    {"run", &vostrel::Options::run},
 };
+
+// What the page asks for: vostrel::Options as a JSON object with its
+// fields' names, {"standard_c": true, "run": true, "arguments": ["48"]};
+// "warnings_off" lists the warnings by their names. A field left out, or
+// not of its field's type, keeps the library's default.
+vostrel::Options options_of(std::string_view text) {
+  vostrel::Options options;
+  const nlohmann::json asked = nlohmann::json::parse(text, nullptr, false);
+  if (!asked.is_object()) return options;
+  for (const auto& [name, field] : kSwitches) {
+    const auto value = asked.find(name);
+    if (value != asked.end() && value->is_boolean()) options.*field = value->get<bool>();
+  }
+  const auto strings = [&asked](const char* name) {
+    std::vector<std::string> values;
+    const auto list = asked.find(name);
+    if (list == asked.end() || !list->is_array()) return values;
+    for (const nlohmann::json& value : *list)
+      if (value.is_string()) values.push_back(value.get<std::string>());
+    return values;
+  };
+  options.arguments = strings("arguments");
+  for (const std::string& name : strings("warnings_off"))
+    for (const vostrel::DiagnosticKindRow& row : vostrel::kDiagnosticKinds)
+      if (vostrel::is_named_warning(row.kind) && row.id == name)
+        options.warnings_off.push_back(row.kind);
+  return options;
+}
 
 // A translation as the page reads it: the library's result and its
 // diagnostics as the JSON document.
@@ -42,18 +77,6 @@ struct WebResult {
   vostrel::Result result;
   std::string diagnostics;
 };
-
-// The program's arguments for Options::run, each ended by a NUL byte.
-std::vector<std::string> arguments_of(const char* bytes, std::size_t length) {
-  std::vector<std::string> arguments;
-  std::string_view rest(bytes, length);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\0');
-    arguments.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  }
-  return arguments;
-}
 
 // The texts of a result, by the number the page names them with.
 const std::string& text_of(const WebResult& web, int which) {
@@ -76,17 +99,11 @@ const std::string& text_of(const WebResult& web, int which) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE WebResult* vostrel_web_translate(const char* source, std::size_t length,
-                                                      int flags, const char* arguments,
-                                                      std::size_t arguments_length) {
-  vostrel::Options options;
-  options.standard_c = (flags & kStandardC) != 0;
-  options.locations = (flags & kLocations) != 0;
-  options.trace = (flags & kTrace) != 0;
-  options.tree_graph = (flags & kTreeGraph) != 0;
-  options.run = (flags & kRun) != 0;
-  if (options.run) options.arguments = arguments_of(arguments, arguments_length);
+                                                      const char* options,
+                                                      std::size_t options_length) {
+  const vostrel::Options asked = options_of(std::string_view(options, options_length));
   auto* web =
-      new WebResult{vostrel::translate(std::string_view(source, length), options, kSourceName), {}};
+      new WebResult{vostrel::translate(std::string_view(source, length), asked, kSourceName), {}};
   web->diagnostics = diagnostics_json(web->result.diagnostics, kSourceName);
   return web;
 }

@@ -24,19 +24,14 @@ class SyntaxTree;  // parser/syntax_tree.h, for the front ends that read it
 
 namespace vostrel {
 
-// What the command line's options ask of a translation.
-struct Options {
+// What the command line's options ask of a translation. How it reports what
+// it finds (ReportSettings, in vostrel/diagnostic.h: strict, quiet,
+// locations, color, warnings_off, warnings_as_errors, all_diagnostics) is
+// the part the report reads as it is; the rest is the translation's.
+struct Options : ReportSettings {
   bool standard_c = false;  // --standard-c: main in standard C
-  bool strict = false;      // --strict: a repaired problem makes the status 1
-  bool quiet = false;       // -q: no comments for standard output
-  bool locations = false;   // --locations: located reports in Result::errors
-  bool color = false;       // --color: those reports with colour escapes
   bool trace = false;       // --trace: each step of the parse in Result::errors
   bool tree_graph = false;  // --graph=tree: the parse tree in Result::tree
-  // -W: the named warnings (is_named_warning) turned off, and whether the
-  // others are errors, which make the status 1.
-  std::vector<DiagnosticKind> warnings_off;
-  bool warnings_as_errors = false;
   // --line-directives: #line lines in Result::program, so that a C
   // compiler's messages and a debugger name the source and its lines.
   bool line_directives = false;
@@ -52,10 +47,6 @@ struct Options {
   // caller can keep it whatever becomes of the run: the command line writes
   // output.c there, and a run stopped by a signal still leaves it.
   std::function<void(std::string_view program)> before_run;
-  // Every diagnostic in Result::diagnostics, the warnings that only located
-  // reports show included; false keeps only a fatal one, and spares the
-  // checks those warnings need when nothing else asks for them.
-  bool all_diagnostics = true;
   // The parse's syntax tree in Result::syntax_tree, for a front end that
   // reads the program itself (the language server).
   bool syntax_tree = false;

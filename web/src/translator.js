@@ -256,22 +256,29 @@ async function libraryInstance(engine) {
 
 // Translates through vostrel::translate in the kept instance: the source is
 // copied into its memory, the result's texts out of it, and both are freed.
+// The options go as vostrel::Options, a JSON object with its fields' names;
+// `run` holds the program's arguments (--run) when the program is to run.
 // The bytes are those the command line gives for the same options.
-const kFlags = { standardC: 1, locations: 2, trace: 4, tree: 8, run: 16 };
 function translateInLibrary(instance, bytes, { standardC, locations, trace, tree, run }) {
-  const flags = (standardC ? kFlags.standardC : 0) | (locations ? kFlags.locations : 0) | (trace ? kFlags.trace : 0) | (tree ? kFlags.tree : 0) | (run ? kFlags.run : 0);
+  const options = {
+    standard_c: Boolean(standardC),
+    locations: Boolean(locations),
+    trace: Boolean(trace),
+    tree_graph: Boolean(tree),
+    run: Boolean(run),
+    arguments: (run ?? []).map(String),
+  };
   const copy = (data) => {
     const at = instance._malloc(Math.max(1, data.length));
     instance.HEAPU8.set(data, at);
     return at;
   };
-  // The program's arguments (--run), each ended by a NUL byte.
-  const argumentBytes = encoder.encode((run ?? []).map((a) => `${a}\0`).join(""));
+  const optionBytes = encoder.encode(JSON.stringify(options));
   const at = copy(bytes);
-  const argumentsAt = copy(argumentBytes);
-  const result = instance._vostrel_web_translate(at, bytes.length, flags, argumentsAt, argumentBytes.length);
+  const optionsAt = copy(optionBytes);
+  const result = instance._vostrel_web_translate(at, bytes.length, optionsAt, optionBytes.length);
   instance._free(at);
-  instance._free(argumentsAt);
+  instance._free(optionsAt);
   const text = (which) => {
     const from = instance._vostrel_web_text(result, which);
     return instance.HEAPU8.slice(from, from + instance._vostrel_web_length(result, which));
