@@ -328,6 +328,10 @@ LoweredFunction FunctionLowering::lower() {
     if (targets_[k] >= 0)
       out_.code[k].to = first[static_cast<size_t>(targets_[k])] - static_cast<int32_t>(k);
   enter_loops();
+  for (Step& step : out_.code)
+    if (step.kind >= Kind::count_lt && step.kind <= Kind::count_ne && step.to == 0)
+      step.kind = with_relation(Kind::count_alone_lt,
+                                static_cast<int>(step.kind) - static_cast<int>(Kind::count_lt));
   // In bytes from here on (lowering.h); a callee's frame follows the whole
   // frame, loaded constants included.
   for (Step& step : out_.code) {

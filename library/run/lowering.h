@@ -36,6 +36,8 @@ namespace vostrel_run {
 //   count_lt   a = a + K, checked for int; then by `to` when a < b, else by
 //              2: over the next step, which is the test alone, for the
 //              loop's entry
+//   count_alone_lt  the same, where the loop's whole body is this step: it
+//              goes round inside the step, and no step's address is loaded
 //   call       a = function b, its argument slots at c in the pool; the
 //              callee's frame starts `to` slots after the caller's
 //   ret        return b to the step after the call
@@ -50,6 +52,8 @@ namespace vostrel_run {
   X(jump_lt) X(jump_le) X(jump_gt) X(jump_ge) X(jump_eq) X(jump_ne)                    \
   X(jump_lt_k) X(jump_le_k) X(jump_gt_k) X(jump_ge_k) X(jump_eq_k) X(jump_ne_k)        \
   X(count_lt) X(count_le) X(count_gt) X(count_ge) X(count_eq) X(count_ne)              \
+  X(count_alone_lt) X(count_alone_le) X(count_alone_gt)                                \
+  X(count_alone_ge) X(count_alone_eq) X(count_alone_ne)                                \
   X(call) X(ret) X(halt)
 // clang-format on
 

@@ -306,8 +306,10 @@ dispatch:
       pc = pc->target;
       NEXT;
     }
-    // A loop whose whole body is its counting step goes round inside the
-    // step: the next step's address then waits on no load.
+    // Going back, the next pass waits on the load of `target`, unless the
+    // loop's body is one step: then the step before is known at once, and
+    // the test of `to` that picks it is predicted, not waited on. A loop
+    // whose whole body is its counting step goes round inside the step.
 #define RELATION_STEPS(name, relation)                                                  \
   STEP(jump_##name) {                                                                   \
     pc = s[pc->b] relation s[pc->c] ? pc->target : step_by(pc, pc->a);                  \
@@ -318,19 +320,24 @@ dispatch:
     NEXT;                                                                               \
   }                                                                                     \
   STEP(count_##name) {                                                                  \
-    for (;;) {                                                                          \
-      int32_t r;                                                                        \
+    int32_t r;                                                                          \
+    if (__builtin_add_overflow(static_cast<int32_t>(s[pc->a]), pc->c, &r)) goto fail;   \
+    s[pc->a] = r;                                                                       \
+    if (!(r relation s[pc->b]))                                                         \
+      pc += 2;                                                                          \
+    else if (pc->to == -static_cast<int32_t>(sizeof(Step)))                             \
+      pc -= 1;                                                                          \
+    else                                                                                \
+      pc = pc->target;                                                                  \
+    NEXT;                                                                               \
+  }                                                                                     \
+  STEP(count_alone_##name) {                                                            \
+    int32_t r;                                                                          \
+    do                                                                                  \
       if (__builtin_add_overflow(static_cast<int32_t>(s[pc->a]), pc->c, &r)) goto fail; \
-      s[pc->a] = r;                                                                     \
-      if (!(r relation s[pc->b])) {                                                     \
-        pc += 2;                                                                        \
-        NEXT;                                                                           \
-      }                                                                                 \
-      if (pc->target != pc) {                                                           \
-        pc = pc->target;                                                                \
-        NEXT;                                                                           \
-      }                                                                                 \
-    }                                                                                   \
+    while ((s[pc->a] = r) relation s[pc->b]);                                           \
+    pc += 2;                                                                            \
+    NEXT;                                                                               \
   }
     VOSTREL_RELATIONS(RELATION_STEPS)
 #undef RELATION_STEPS
