@@ -164,7 +164,7 @@ class FunctionLowering {
 };
 
 void FunctionLowering::emit(Kind kind, int32_t a, int32_t b, int32_t c, int32_t target) {
-  out_.code.push_back({nullptr, nullptr, kind, a, b, c, 0});
+  out_.code.push_back({nullptr, nullptr, kind, a, b, c, 0, 0});
   out_.origins.push_back(origin_);
   targets_.push_back(target);
 }
@@ -214,7 +214,7 @@ void FunctionLowering::relation(const Instruction& in, bool checked) {
   Step* last = out_.code.empty() ? nullptr : &out_.code.back();
   if (!checked && last != nullptr && out_.origins.back() == origin_ - 1 &&
       last->kind == Kind::add_k && last->a == last->b && last->a == b) {
-    *last = {nullptr, nullptr, with_relation(Kind::count_lt, relation), b, c, last->c, 0};
+    *last = {nullptr, nullptr, with_relation(Kind::count_lt, relation), b, c, last->c, 0, 0};
     targets_.back() = in.a;
   }
   emit(with_relation(Kind::jump_lt, relation), 1, b, c, in.a);
@@ -315,6 +315,7 @@ LoweredFunction FunctionLowering::lower() {
         std::vector<int32_t> arguments;
         for (const int32_t slot : reads(program_, in)) arguments.push_back(held(slot));
         emit(Kind::call, in.a, in.b, static_cast<int32_t>(pool_.size()));
+        out_.code.back().d = static_cast<int32_t>(arguments.size());
         pool_.insert(pool_.end(), arguments.begin(), arguments.end());
         break;
       }
@@ -348,10 +349,13 @@ LoweredProgram lower(const Program& program) {
   LoweredProgram lowered;
   for (const CompiledFunction& function : program.functions)
     lowered.functions.push_back(FunctionLowering(program, function, lowered.arguments).lower());
+  // Where each jump goes, and each call: the callee's first step.
   for (LoweredFunction& function : lowered.functions) {
-    lowered.callees.push_back({function.code.data(), function.frame_size, function.param_count});
+    lowered.largest_frame = std::max(lowered.largest_frame, function.frame_size);
     for (Step& step : function.code)
-      if (step.kind != Kind::call) step.target = step_by(&step, step.to);
+      step.target = step.kind == Kind::call
+                        ? lowered.functions[static_cast<size_t>(step.b)].code.data()
+                        : step_by(&step, step.to);
   }
   return lowered;
 }

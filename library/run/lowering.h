@@ -38,8 +38,9 @@ namespace vostrel_run {
 //              loop's entry
 //   count_alone_lt  the same, where the loop's whole body is this step: it
 //              goes round inside the step, and no step's address is loaded
-//   call       a = function b, its argument slots at c in the pool; the
-//              callee's frame starts `to` slots after the caller's
+//   call       a = function b, its d argument slots at c in the pool; the
+//              callee's frame starts `to` slots after the caller's, and its
+//              first step is `target`
 //   ret        return b to the step after the call
 //   halt       the run's end: its value is b (the machine's own step)
 // and the same for each relation.
@@ -77,6 +78,7 @@ struct Step {
   Kind kind;
   int32_t a, b, c;
   int32_t to;
+  int32_t d;
 };
 
 inline const Step* step_by(const Step* step, int32_t bytes) {
@@ -92,17 +94,10 @@ struct LoweredFunction {
   std::vector<char> constant;    // per source slot: a constant, not kept in the frame
 };
 
-// What a call needs of the function it calls, in a table by function.
-struct Callee {
-  const Step* code;
-  int32_t frame_size;
-  int32_t param_count;
-};
-
 struct LoweredProgram {
   std::vector<LoweredFunction> functions;
-  std::vector<Callee> callees;     // by function, pointing into `functions`
   std::vector<int32_t> arguments;  // argument slots of the calls, by call
+  int32_t largest_frame = 0;       // the most slots any function's frame takes
 };
 
 LoweredProgram lower(const Program& program);

@@ -143,26 +143,29 @@ struct Return {
   int64_t* frame;
 };
 
-// The value stack and the returns of the calls under way. They grow when a
-// call finds them full, the returns up to the deepest call allowed (the
-// run's own return and kMaxCallDepth - 1 calls, the main function's
-// included). The steps use the views, renewed at each growth.
+// The value stack and the returns of the calls under way. The value stack
+// keeps room for the largest frame above the newest one, so a call checks
+// only where its callee's frame starts. They grow when a call finds them
+// full, the returns up to the deepest call allowed (the run's own return and
+// kMaxCallDepth - 1 calls, the main function's included). The steps use the
+// views, renewed at each growth.
 struct Stacks {
   std::vector<int64_t> values;
   std::vector<Return> returns;
-  const int64_t* values_end = nullptr;
-  Return* full = nullptr;  // the end of the returns
+  size_t largest_frame = 0;
+  const int64_t* last_frame = nullptr;  // the last place a frame may start
+  Return* full = nullptr;               // the end of the returns
 
   void renew() {
-    values_end = values.data() + values.size();
+    last_frame = values.data() + (values.size() - largest_frame);
     full = returns.data() + returns.size();
   }
 
-  // Room for one more call, whose frame of `size` slots starts at `frame`,
-  // above the caller's frame `s`, with `top` the next return; the pointers
-  // follow the stacks when they move. False when the call would go deeper
-  // than kMaxCallDepth.
-  bool make_room(int64_t*& s, int64_t*& frame, int32_t size, Return*& top) {
+  // Room for one more call, whose frame starts at `frame`, above the
+  // caller's frame `s`, with `top` the next return; the pointers follow the
+  // stacks when they move. False when the call would go deeper than
+  // kMaxCallDepth.
+  bool make_room(int64_t*& s, int64_t*& frame, Return*& top) {
     const auto calls = static_cast<size_t>(top - returns.data());
     if (calls >= static_cast<size_t>(kMaxCallDepth)) return false;
     if (calls == returns.size()) {
@@ -170,7 +173,7 @@ struct Stacks {
       top = returns.data() + calls;
     }
     int64_t* const old = values.data();
-    const auto needed = static_cast<size_t>(frame - old + size);
+    const auto needed = static_cast<size_t>(frame - old) + largest_frame;
     if (needed > values.size()) {
       values.resize(needed + needed / 2);
       for (Return* back = returns.data(); back != top; ++back)
@@ -219,12 +222,13 @@ int64_t joined(int32_t high, int32_t low) {
 #endif
 
 std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<int64_t>& arguments) {
-  const Callee& main = lowered.callees[static_cast<size_t>(function_index)];
+  const LoweredFunction& main = lowered.functions[static_cast<size_t>(function_index)];
   // The machine's own two steps: a call whose value goes to slot 0 of the
   // bottom frame, and the halt after it that gives that value back.
-  Step boot[2] = {{nullptr, nullptr, Kind::call, 0, 0, 0, 0},
-                  {nullptr, nullptr, Kind::halt, 0, 0, 0, 0}};
-  stacks.values.resize(1 + static_cast<size_t>(main.frame_size) + 256);
+  Step boot[2] = {{nullptr, nullptr, Kind::call, 0, 0, 0, 0, 0},
+                  {nullptr, nullptr, Kind::halt, 0, 0, 0, 0, 0}};
+  stacks.largest_frame = static_cast<size_t>(lowered.largest_frame);
+  stacks.values.resize(1 + stacks.largest_frame + 256);
   stacks.returns.resize(64);
   stacks.renew();
   int64_t* s = stacks.values.data() + 1;
@@ -233,8 +237,7 @@ std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<in
   // along; a call reaches the rest through `stacks`.
   Return* top = stacks.returns.data();
   *top++ = {boot + 1, stacks.values.data()};
-  const Step* pc = main.code;
-  const Callee* const callees = lowered.callees.data();
+  const Step* pc = main.code.data();
   const int32_t* const argument_slots = lowered.arguments.data();
 
 #if VOSTREL_THREADED
@@ -344,15 +347,14 @@ dispatch:
     // The callee's frame follows the caller's; the lowered code sets what
     // it reads before writing, so the call writes only the arguments.
     STEP(call) {
-      const Callee& callee = callees[pc->b];
       int64_t* frame = s + pc->to;
-      if (top == stacks.full || frame + callee.frame_size > stacks.values_end) [[unlikely]]
-        if (!stacks.make_room(s, frame, callee.frame_size, top)) goto fail;
+      if (top == stacks.full || frame > stacks.last_frame) [[unlikely]]
+        if (!stacks.make_room(s, frame, top)) goto fail;
       const int32_t* argument = argument_slots + pc->c;
-      for (int32_t k = 0; k < callee.param_count; ++k) frame[k] = s[argument[k]];
+      for (int32_t k = 0; k < pc->d; ++k) frame[k] = s[argument[k]];
       *top++ = {pc + 1, s};
       s = frame;
-      pc = callee.code;
+      pc = pc->target;
       NEXT;
     }
     STEP(ret) {
