@@ -11,7 +11,8 @@
 //   - the pair that ends most loops, `i = i + K` and the test of `i`, is one
 //     step;
 //   - a loop's entry tests at once, without jumping to the test first;
-//   - a jump goes by a distance, so the machine keeps no code base.
+//   - a jump and a call carry the address they go to, so the next step is
+//     one load away.
 // Whatever fails keeps the index of the instruction it stands for, and the
 // machine words the report from that instruction, as the Program says it.
 #pragma once

@@ -1,9 +1,9 @@
 // The dispatch loop runs the lowered steps (lowering.h) with one frame
 // pointer and one step pointer. A call puts the callee's frame right after
-// the caller's on one value stack and writes its arguments and the slots
-// that may be read before they are written, so no native recursion takes
-// place however deep the program's calls go, and nothing is allocated while
-// the stack is large enough.
+// the caller's on one value stack and writes its arguments (the callee's
+// first steps set what it may read before writing), so no native recursion
+// takes place however deep the program's calls go, and nothing is allocated
+// while the stacks are large enough.
 //
 // A step only finds that something fails. The report is worded from the
 // Program's instruction that the step stands for (`explain`), read as the
