@@ -326,12 +326,14 @@ dispatch:
     int32_t r;                                                                          \
     if (__builtin_add_overflow(static_cast<int32_t>(s[pc->a]), pc->c, &r)) goto fail;   \
     s[pc->a] = r;                                                                       \
-    if (!(r relation s[pc->b]))                                                         \
-      pc += 2;                                                                          \
-    else if (pc->to == -static_cast<int32_t>(sizeof(Step)))                             \
-      pc -= 1;                                                                          \
-    else                                                                                \
-      pc = pc->target;                                                                  \
+    if (r relation s[pc->b]) [[likely]] {                                               \
+      if (pc->to == -static_cast<int32_t>(sizeof(Step))) [[likely]]                     \
+        pc -= 1;                                                                        \
+      else                                                                              \
+        pc = pc->target;                                                                \
+      NEXT;                                                                             \
+    }                                                                                   \
+    pc += 2;                                                                            \
     NEXT;                                                                               \
   }                                                                                     \
   STEP(count_alone_##name) {                                                            \
