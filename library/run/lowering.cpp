@@ -164,7 +164,7 @@ class FunctionLowering {
 };
 
 void FunctionLowering::emit(Kind kind, int32_t a, int32_t b, int32_t c, int32_t target) {
-  out_.code.push_back({kind, a, b, c, 0});
+  out_.code.push_back({nullptr, nullptr, kind, a, b, c, 0, 0});
   out_.origins.push_back(origin_);
   targets_.push_back(target);
 }
@@ -214,7 +214,7 @@ void FunctionLowering::relation(const Instruction& in, bool checked) {
   Step* last = out_.code.empty() ? nullptr : &out_.code.back();
   if (!checked && last != nullptr && out_.origins.back() == origin_ - 1 &&
       last->kind == Kind::add_k && last->a == last->b && last->a == b) {
-    *last = {with_relation(Kind::count_lt, relation), b, c, last->c, 0};
+    *last = {nullptr, nullptr, with_relation(Kind::count_lt, relation), b, c, last->c, 0, 0};
     targets_.back() = in.a;
   }
   emit(with_relation(Kind::jump_lt, relation), 1, b, c, in.a);
@@ -252,8 +252,21 @@ LoweredFunction FunctionLowering::lower() {
   for (const Instruction& in : source_.code)
     if (const int32_t slot = written(in); slot >= 0) out_.constant[static_cast<size_t>(slot)] = 0;
 
+  // A read that some path reaches before any write of its slot: the slot
+  // starts with the source frame's value, which the function's first steps
+  // load (kUnset for a variable, and the read is checked).
   const std::vector<std::vector<char>> set = surely_set(source_);
+  auto unsure = [&](size_t i, int32_t slot) {
+    return slot >= source_.param_count && !is_constant(slot) &&
+           (set[i].empty() || set[i][static_cast<size_t>(slot)] == 0);
+  };
   std::vector<char> starts(slots, 0);
+  for (size_t i = 0; i < source_.code.size(); ++i)
+    for (const int32_t slot : reads(program_, source_.code[i]))
+      if (unsure(i, slot)) starts[static_cast<size_t>(slot)] = 1;
+  for (size_t slot = 0; slot < slots; ++slot)
+    if (starts[slot] != 0) load(static_cast<int32_t>(slot), source_.frame[slot]);
+
   std::vector<int32_t> first(source_.code.size() + 1, 0);
   for (size_t i = 0; i < source_.code.size(); ++i) {
     const Instruction& in = source_.code[i];
@@ -262,11 +275,7 @@ LoweredFunction FunctionLowering::lower() {
     first[i] = static_cast<int32_t>(out_.code.size());
     bool checked = false;
     for (const int32_t slot : reads(program_, in)) {
-      const auto at = static_cast<size_t>(slot);
-      if (slot < source_.param_count || is_constant(slot) || (!set[i].empty() && set[i][at] != 0))
-        continue;
-      starts[at] = 1;
-      if (at >= variables) continue;
+      if (!unsure(i, slot) || slot >= static_cast<int32_t>(variables)) continue;
       emit(Kind::check, 0, slot, 0);
       checked = true;
     }
@@ -306,6 +315,7 @@ LoweredFunction FunctionLowering::lower() {
         std::vector<int32_t> arguments;
         for (const int32_t slot : reads(program_, in)) arguments.push_back(held(slot));
         emit(Kind::call, in.a, in.b, static_cast<int32_t>(pool_.size()));
+        out_.code.back().d = static_cast<int32_t>(arguments.size());
         pool_.insert(pool_.end(), arguments.begin(), arguments.end());
         break;
       }
@@ -319,13 +329,17 @@ LoweredFunction FunctionLowering::lower() {
     if (targets_[k] >= 0)
       out_.code[k].to = first[static_cast<size_t>(targets_[k])] - static_cast<int32_t>(k);
   enter_loops();
-  // In bytes from here on (lowering.h).
+  for (Step& step : out_.code)
+    if (step.kind >= Kind::count_lt && step.kind <= Kind::count_ne && step.to == 0)
+      step.kind = with_relation(Kind::count_alone_lt,
+                                static_cast<int>(step.kind) - static_cast<int>(Kind::count_lt));
+  // In bytes from here on (lowering.h); a callee's frame follows the whole
+  // frame, loaded constants included.
   for (Step& step : out_.code) {
     step.to *= static_cast<int32_t>(sizeof(Step));
     if (is_test(step.kind)) step.a *= static_cast<int32_t>(sizeof(Step));
+    if (step.kind == Kind::call) step.to = out_.frame_size;
   }
-  for (size_t slot = 0; slot < slots; ++slot)
-    if (starts[slot] != 0) out_.starts.push_back({static_cast<int32_t>(slot), source_.frame[slot]});
   return std::move(out_);
 }
 
@@ -335,6 +349,14 @@ LoweredProgram lower(const Program& program) {
   LoweredProgram lowered;
   for (const CompiledFunction& function : program.functions)
     lowered.functions.push_back(FunctionLowering(program, function, lowered.arguments).lower());
+  // Where each jump goes, and each call: the callee's first step.
+  for (LoweredFunction& function : lowered.functions) {
+    lowered.largest_frame = std::max(lowered.largest_frame, function.frame_size);
+    for (Step& step : function.code)
+      step.target = step.kind == Kind::call
+                        ? lowered.functions[static_cast<size_t>(step.b)].code.data()
+                        : step_by(&step, step.to);
+  }
   return lowered;
 }
 

@@ -5,12 +5,14 @@
 //     copy the function's constants into its frame;
 //   - a variable is checked for a read before any assignment only where some
 //     path reaches the read without assigning it, by a `check` step of its
-//     own; a new frame sets only the slots that some path reads before
-//     writing them (for a variable, to kUnset), the rest being written first;
+//     own; the function's first steps load the slots that some path reads
+//     before writing them (a variable gets kUnset), the rest being written
+//     first, so a call itself sets nothing but the arguments;
 //   - the pair that ends most loops, `i = i + K` and the test of `i`, is one
 //     step;
 //   - a loop's entry tests at once, without jumping to the test first;
-//   - a jump goes by a distance, so the machine keeps no code base.
+//   - a jump and a call carry the address they go to, so the next step is
+//     one load away.
 // Whatever fails keeps the index of the instruction it stands for, and the
 // machine words the report from that instruction, as the Program says it.
 #pragma once
@@ -35,8 +37,13 @@ namespace vostrel_run {
 //   count_lt   a = a + K, checked for int; then by `to` when a < b, else by
 //              2: over the next step, which is the test alone, for the
 //              loop's entry
-//   call       a = function b, its argument slots at c in the pool
-//   ret        return b
+//   count_alone_lt  the same, where the loop's whole body is this step: it
+//              goes round inside the step, and no step's address is loaded
+//   call       a = function b, its d argument slots at c in the pool; the
+//              callee's frame starts `to` slots after the caller's, and its
+//              first step is `target`
+//   ret        return b to the step after the call
+//   halt       the run's end: its value is b (the machine's own step)
 // and the same for each relation.
 #define VOSTREL_RELATIONS(X) X(lt, <) X(le, <=) X(gt, >) X(ge, >=) X(eq, ==) X(ne, !=)
 // clang-format off
@@ -47,7 +54,9 @@ namespace vostrel_run {
   X(jump_lt) X(jump_le) X(jump_gt) X(jump_ge) X(jump_eq) X(jump_ne)                    \
   X(jump_lt_k) X(jump_le_k) X(jump_gt_k) X(jump_ge_k) X(jump_eq_k) X(jump_ne_k)        \
   X(count_lt) X(count_le) X(count_gt) X(count_ge) X(count_eq) X(count_ne)              \
-  X(call) X(ret)
+  X(count_alone_lt) X(count_alone_le) X(count_alone_gt)                                \
+  X(count_alone_ge) X(count_alone_eq) X(count_alone_ne)                                \
+  X(call) X(ret) X(halt)
 // clang-format on
 
 enum class Kind : uint8_t {
@@ -58,37 +67,38 @@ enum class Kind : uint8_t {
 
 // A jump's distances (`to`, and `a` of a test) are counted in bytes, so
 // that the next step's address is one addition away from the distance the
-// step loads: a loop runs no faster than that chain of a load and an add.
+// step loads. A jump taken goes to `target`, the address of `to` once the
+// code is in place: a loop runs no faster than the load of the next step's
+// address, which then waits on no addition.
+// `start` is where the machine's code for the kind begins, written by the
+// machine before it runs (only it knows that address): a step goes on to
+// the next by one jump through the next step's `start`.
 struct Step {
+  const void* start = nullptr;
+  const Step* target = nullptr;
   Kind kind;
   int32_t a, b, c;
   int32_t to;
+  int32_t d;
 };
 
 inline const Step* step_by(const Step* step, int32_t bytes) {
   return reinterpret_cast<const Step*>(reinterpret_cast<const char*>(step) + bytes);
 }
 
-// A slot that some path reads before writing it, and the value it starts
-// with: kUnset for a variable, which a `check` step then finds.
-struct SlotStart {
-  int32_t slot;
-  int64_t value;
-};
-
 struct LoweredFunction {
   const CompiledFunction* source;
   int32_t param_count = 0;
   int32_t frame_size = 0;  // the source's, and the slots that hold loaded constants
   std::vector<Step> code;
-  std::vector<int32_t> origins;   // per step: the index of its source instruction
-  std::vector<SlotStart> starts;  // what a call sets in the new frame
-  std::vector<char> constant;     // per source slot: a constant, not kept in the frame
+  std::vector<int32_t> origins;  // per step: the index of its source instruction
+  std::vector<char> constant;    // per source slot: a constant, not kept in the frame
 };
 
 struct LoweredProgram {
   std::vector<LoweredFunction> functions;
   std::vector<int32_t> arguments;  // argument slots of the calls, by call
+  int32_t largest_frame = 0;       // the most slots any function's frame takes
 };
 
 LoweredProgram lower(const Program& program);

@@ -1,9 +1,9 @@
 // The dispatch loop runs the lowered steps (lowering.h) with one frame
 // pointer and one step pointer. A call puts the callee's frame right after
-// the caller's on one value stack and writes its arguments and the slots
-// that may be read before they are written, so no native recursion takes
-// place however deep the program's calls go, and nothing is allocated while
-// the stack is large enough.
+// the caller's on one value stack and writes its arguments (the callee's
+// first steps set what it may read before writing), so no native recursion
+// takes place however deep the program's calls go, and nothing is allocated
+// while the stacks are large enough.
 //
 // A step only finds that something fails. The report is worded from the
 // Program's instruction that the step stands for (`explain`), read as the
@@ -135,53 +135,74 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
   return {place.at, "the machine stopped where the program cannot fail", {}};
 }
 
+// A call under way: the step after the call (which is resume[-1]) and the
+// caller's frame. The run itself starts as a call from the machine's own
+// two steps, so the last return finds a `halt` and `ret` asks nothing.
 struct Return {
-  const LoweredFunction* function;  // the caller
-  const Step* resume;               // the step after the call, which is resume[-1]
-  size_t base;                      // where the caller's frame starts on the value stack
+  const Step* resume;
+  int64_t* frame;
 };
 
-// The value stack and the returns of the calls under way. They grow when a
-// call finds them full, the returns up to the deepest call allowed. The
-// steps use the views, renewed at each growth.
+// The value stack and the returns of the calls under way. The value stack
+// keeps room for the largest frame above the newest one, so a call checks
+// only where its callee's frame starts. They grow when a call finds them
+// full, the returns up to the deepest call allowed (the run's own return and
+// kMaxCallDepth - 1 calls, the main function's included). The steps use the
+// views, renewed at each growth.
 struct Stacks {
   std::vector<int64_t> values;
   std::vector<Return> returns;
-  int64_t* values_start = nullptr;
-  const int64_t* values_end = nullptr;
-  Return* top = nullptr;   // where the next call's return goes
-  Return* full = nullptr;  // the end of the returns
+  size_t largest_frame = 0;
+  const int64_t* last_frame = nullptr;  // the last place a frame may start
+  Return* full = nullptr;               // the end of the returns
 
-  size_t depth() const { return static_cast<size_t>(top - returns.data()); }
-
-  void renew(size_t calls) {
-    values_start = values.data();
-    values_end = values_start + values.size();
-    top = returns.data() + calls;
+  void renew() {
+    last_frame = values.data() + (values.size() - largest_frame);
     full = returns.data() + returns.size();
   }
 
-  // Room for a call whose frames end `needed` values into the stack; false
-  // when it would go deeper than kMaxCallDepth.
-  bool make_room(size_t needed) {
-    const size_t calls = depth();
-    if (calls + 1 >= static_cast<size_t>(kMaxCallDepth)) return false;
-    if (calls == returns.size())
-      returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth) - 1));
-    if (needed > values.size()) values.resize(needed + needed / 2);
-    renew(calls);
+  // Room for one more call, whose frame starts at `frame`, above the
+  // caller's frame `s`, with `top` the next return; the pointers follow the
+  // stacks when they move. False when the call would go deeper than
+  // kMaxCallDepth.
+  bool make_room(int64_t*& s, int64_t*& frame, Return*& top) {
+    const auto calls = static_cast<size_t>(top - returns.data());
+    if (calls >= static_cast<size_t>(kMaxCallDepth)) return false;
+    if (calls == returns.size()) {
+      returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth)));
+      top = returns.data() + calls;
+    }
+    int64_t* const old = values.data();
+    const auto needed = static_cast<size_t>(frame - old) + largest_frame;
+    if (needed > values.size()) {
+      values.resize(needed + needed / 2);
+      for (Return* back = returns.data(); back != top; ++back)
+        back->frame = values.data() + (back->frame - old);
+      s = values.data() + (s - old);
+      frame = values.data() + (frame - old);
+    }
+    renew();
     return true;
   }
 };
 
 struct Machine {
   const Program& program;
-  const LoweredProgram& lowered;
+  LoweredProgram& lowered;
   Stacks stacks;
   std::optional<RuntimeError> error;
 
   std::optional<int64_t> run(int32_t function_index, const std::vector<int64_t>& arguments);
+  const LoweredFunction& function_of(const Step* step) const;
 };
+
+// The function whose code holds `step`, for the report of a failed step.
+const LoweredFunction& Machine::function_of(const Step* step) const {
+  for (const LoweredFunction& function : lowered.functions)
+    if (step >= function.code.data() && step < function.code.data() + function.code.size())
+      return function;
+  return lowered.functions.front();  // not reached: only a function's steps fail
+}
 
 // A constant of a `load` step, from its two halves.
 int64_t joined(int32_t high, int32_t low) {
@@ -201,24 +222,33 @@ int64_t joined(int32_t high, int32_t low) {
 #endif
 
 std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<int64_t>& arguments) {
-  const LoweredFunction* function = &lowered.functions[static_cast<size_t>(function_index)];
-  stacks.values.resize(static_cast<size_t>(function->frame_size) + 256);
+  const LoweredFunction& main = lowered.functions[static_cast<size_t>(function_index)];
+  // The machine's own two steps: a call whose value goes to slot 0 of the
+  // bottom frame, and the halt after it that gives that value back.
+  Step boot[2] = {{nullptr, nullptr, Kind::call, 0, 0, 0, 0, 0},
+                  {nullptr, nullptr, Kind::halt, 0, 0, 0, 0, 0}};
+  stacks.largest_frame = static_cast<size_t>(lowered.largest_frame);
+  stacks.values.resize(1 + stacks.largest_frame + 256);
   stacks.returns.resize(64);
-  stacks.renew(0);
-  for (size_t k = 0; k < arguments.size(); ++k) stacks.values[k] = arguments[k];
-  for (const SlotStart& start : function->starts) stacks.values_start[start.slot] = start.value;
+  stacks.renew();
+  int64_t* s = stacks.values.data() + 1;
+  for (size_t k = 0; k < arguments.size(); ++k) s[k] = arguments[k];
   // The frame, the step and the top of the returns live in registers all
-  // along; a call or a return reaches the rest through `stacks`.
-  int64_t* s = stacks.values_start;
-  Return* top = stacks.top;
-  const Step* pc = function->code.data();
+  // along; a call reaches the rest through `stacks`.
+  Return* top = stacks.returns.data();
+  *top++ = {boot + 1, stacks.values.data()};
+  const Step* pc = main.code.data();
+  const int32_t* const argument_slots = lowered.arguments.data();
 
 #if VOSTREL_THREADED
 #define VOSTREL_START(name) &&step_##name,
   static const void* const kStarts[] = {VOSTREL_STEP_KINDS(VOSTREL_START)};
 #undef VOSTREL_START
+  for (LoweredFunction& function : lowered.functions)
+    for (Step& step : function.code) step.start = kStarts[static_cast<size_t>(step.kind)];
+  for (Step& step : boot) step.start = kStarts[static_cast<size_t>(step.kind)];
 #define STEP(name) step_##name:
-#define NEXT goto* kStarts[static_cast<size_t>(pc->kind)]
+#define NEXT goto * pc->start
   NEXT;
   {
 #else
@@ -247,21 +277,21 @@ dispatch:
       ++pc;
       NEXT;
     }
-    // The operands of int arithmetic are ints, so the exact result fits
-    // int64_t and is checked against int.
-#define INT_STEP(name, result)                   \
-  STEP(name) {                                   \
-    const int64_t r = result;                    \
-    if (r != static_cast<int32_t>(r)) goto fail; \
-    s[pc->a] = r;                                \
-    ++pc;                                        \
-    NEXT;                                        \
+    // The operands of int arithmetic are ints, so it is done in int, where
+    // the processor's overflow flag is the check.
+#define INT_STEP(name, checked_operation, y)                                 \
+  STEP(name) {                                                               \
+    int32_t r;                                                               \
+    if (checked_operation(static_cast<int32_t>(s[pc->b]), y, &r)) goto fail; \
+    s[pc->a] = r;                                                            \
+    ++pc;                                                                    \
+    NEXT;                                                                    \
   }
-    INT_STEP(add, s[pc->b] + s[pc->c])
-    INT_STEP(sub, s[pc->b] - s[pc->c])
-    INT_STEP(mul, s[pc->b] * s[pc->c])
-    INT_STEP(add_k, s[pc->b] + pc->c)
-    INT_STEP(mul_k, s[pc->b] * pc->c)
+    INT_STEP(add, __builtin_add_overflow, static_cast<int32_t>(s[pc->c]))
+    INT_STEP(sub, __builtin_sub_overflow, static_cast<int32_t>(s[pc->c]))
+    INT_STEP(mul, __builtin_mul_overflow, static_cast<int32_t>(s[pc->c]))
+    INT_STEP(add_k, __builtin_add_overflow, pc->c)
+    INT_STEP(mul_k, __builtin_mul_overflow, pc->c)
 #undef INT_STEP
 #define LONG_STEP(name, checked_operation)                    \
   STEP(name) {                                                \
@@ -276,75 +306,79 @@ dispatch:
     LONG_STEP(mul_long, __builtin_mul_overflow)
 #undef LONG_STEP
     STEP(jump) {
-      pc = step_by(pc, pc->to);
+      pc = pc->target;
       NEXT;
     }
-    // A loop whose whole body is its counting step goes round inside the
-    // step: the next step's address then waits on no load.
-#define RELATION_STEPS(name, relation)                             \
-  STEP(jump_##name) {                                              \
-    pc = step_by(pc, s[pc->b] relation s[pc->c] ? pc->to : pc->a); \
-    NEXT;                                                          \
-  }                                                                \
-  STEP(jump_##name##_k) {                                          \
-    pc = step_by(pc, s[pc->b] relation pc->c ? pc->to : pc->a);    \
-    NEXT;                                                          \
-  }                                                                \
-  STEP(count_##name) {                                             \
-    for (;;) {                                                     \
-      const int64_t r = s[pc->a] + pc->c;                          \
-      if (r != static_cast<int32_t>(r)) goto fail;                 \
-      s[pc->a] = r;                                                \
-      if (!(r relation s[pc->b])) {                                \
-        pc += 2;                                                   \
-        NEXT;                                                      \
-      }                                                            \
-      if (pc->to != 0) {                                           \
-        pc = step_by(pc, pc->to);                                  \
-        NEXT;                                                      \
-      }                                                            \
-    }                                                              \
+    // Going back, the next pass waits on the load of `target`, unless the
+    // loop's body is one step: then the step before is known at once, and
+    // the test of `to` that picks it is predicted, not waited on. A loop
+    // whose whole body is its counting step goes round inside the step.
+#define RELATION_STEPS(name, relation)                                                  \
+  STEP(jump_##name) {                                                                   \
+    pc = s[pc->b] relation s[pc->c] ? pc->target : step_by(pc, pc->a);                  \
+    NEXT;                                                                               \
+  }                                                                                     \
+  STEP(jump_##name##_k) {                                                               \
+    pc = s[pc->b] relation pc->c ? pc->target : step_by(pc, pc->a);                     \
+    NEXT;                                                                               \
+  }                                                                                     \
+  STEP(count_##name) {                                                                  \
+    int32_t r;                                                                          \
+    if (__builtin_add_overflow(static_cast<int32_t>(s[pc->a]), pc->c, &r)) goto fail;   \
+    s[pc->a] = r;                                                                       \
+    if (r relation s[pc->b]) [[likely]] {                                               \
+      if (pc->to == -static_cast<int32_t>(sizeof(Step))) [[likely]]                     \
+        pc -= 1;                                                                        \
+      else                                                                              \
+        pc = pc->target;                                                                \
+      NEXT;                                                                             \
+    }                                                                                   \
+    pc += 2;                                                                            \
+    NEXT;                                                                               \
+  }                                                                                     \
+  STEP(count_alone_##name) {                                                            \
+    int32_t r;                                                                          \
+    do                                                                                  \
+      if (__builtin_add_overflow(static_cast<int32_t>(s[pc->a]), pc->c, &r)) goto fail; \
+    while ((s[pc->a] = r) relation s[pc->b]);                                           \
+    pc += 2;                                                                            \
+    NEXT;                                                                               \
   }
     VOSTREL_RELATIONS(RELATION_STEPS)
 #undef RELATION_STEPS
+    // The callee's frame follows the caller's; the lowered code sets what
+    // it reads before writing, so the call writes only the arguments.
     STEP(call) {
-      const LoweredFunction* callee = &lowered.functions[static_cast<size_t>(pc->b)];
-      const int32_t size = function->frame_size;
-      if (top == stacks.full || s + size + callee->frame_size > stacks.values_end) {
-        const auto base = static_cast<size_t>(s - stacks.values_start);
-        stacks.top = top;
-        if (!stacks.make_room(base + static_cast<size_t>(size + callee->frame_size))) goto fail;
-        s = stacks.values_start + base;
-        top = stacks.top;
-      }
-      int64_t* frame = s + size;
-      const int32_t* argument = lowered.arguments.data() + pc->c;
-      for (int32_t k = 0; k < callee->param_count; ++k) frame[k] = s[argument[k]];
-      for (const SlotStart& start : callee->starts) frame[start.slot] = start.value;
-      *top++ = {function, pc + 1, static_cast<size_t>(s - stacks.values_start)};
-      function = callee;
+      int64_t* frame = s + pc->to;
+      if (top == stacks.full || frame > stacks.last_frame) [[unlikely]]
+        if (!stacks.make_room(s, frame, top)) goto fail;
+      const int32_t* argument = argument_slots + pc->c;
+      for (int32_t k = 0; k < pc->d; ++k) frame[k] = s[argument[k]];
+      *top++ = {pc + 1, s};
       s = frame;
-      pc = callee->code.data();
+      pc = pc->target;
       NEXT;
     }
     STEP(ret) {
       const int64_t x = s[pc->b];
-      if (top == stacks.returns.data()) return x;
-      const Return& back = *--top;
-      function = back.function;
-      s = stacks.values_start + back.base;
+      const Return back = *--top;
+      s = back.frame;
       pc = back.resume;
       s[pc[-1].a] = x;
       NEXT;
+    }
+    STEP(halt) {
+      return s[pc->b];
     }
   }
 #undef STEP
 #undef NEXT
 fail:
-  stacks.top = top;
-  error = explain(program, *function,
-                  function->origins[static_cast<size_t>(pc - function->code.data())], s,
-                  stacks.depth());
+  // The calls under way, the main function's own call counted.
+  const auto depth = static_cast<size_t>(top - stacks.returns.data()) - 1;
+  const LoweredFunction& function = function_of(pc);
+  error = explain(program, function,
+                  function.origins[static_cast<size_t>(pc - function.code.data())], s, depth);
   return std::nullopt;
 }
 
@@ -366,7 +400,7 @@ Execution execute(const Program& program, const std::vector<std::string>& argume
   }
   std::vector<int64_t> values;
   for (const std::string& argument : arguments) values.push_back(std::atoi(argument.c_str()));
-  const LoweredProgram lowered = lower(program);
+  LoweredProgram lowered = lower(program);
   Machine machine{program, lowered, {}, {}};
   std::optional<int64_t> value = machine.run(program.main, values);
   if (!value) {
