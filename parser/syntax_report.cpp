@@ -408,6 +408,10 @@ void report_syntax_error(Translation& t, const SyntaxError& error) {
       if (expected.size() == 1) d.fixes.push_back({d.span, spelling(expected.front())});
     }
   }
+  // A cause before the token is a name the parse took (a misspelt keyword,
+  // a 'return'): the repairs it made at that name came from the mistake the
+  // error names.
+  if (d.span.offset < error.where.offset) t.reporter.fold_into(d);
   t.reporter.report(std::move(d));
 }
 
