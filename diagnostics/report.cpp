@@ -202,8 +202,9 @@ void Reporter::release() {
   tokens_read_ = 0;
 }
 
-// A repair becomes one note at its place, its own notes in brackets: the
-// comment on standard output still shows it, and the note says why.
+// A repair becomes one note at its place, its own notes in brackets; it
+// starts with the comment's text, as its report did, so the comment on
+// standard output still has its pair.
 void Reporter::fold_into(Diagnostic& d) {
   if (d.span.end_offset == d.span.offset) return;
   std::vector<Held> kept;
@@ -216,11 +217,11 @@ void Reporter::fold_into(Diagnostic& d) {
       kept.push_back(std::move(h));
       kept.back().text_end = text.size();
     } else if (kind_row(h.d.kind).commented) {
-      std::string message = "read as a name before the error: " + h.d.message;
+      std::string message = located_message(h.d);
       for (size_t k = 0; k < h.d.notes.size(); ++k)
         message += (k == 0 ? " (" : "; ") + h.d.notes[k].message;
       if (!h.d.notes.empty()) message += ")";
-      d.notes.push_back({std::move(message), h.d.span});
+      d.notes.push_back({message + ", while it was read as a name", h.d.span});
     }
     start = end;
   }

@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
      "  edn;\n"
      "  ^~~\n"
      "  end\n"
-     "input.src:8:3: note: read as a name before the error: Undeclared ID used in expression ('edn' declared as a variable of 'f')\n"
-     "input.src:8:3: note: read as a name before the error: Isolated expression (expression commented out)\n", 1},
+     "input.src:8:3: note: Undeclared ID used in expression: 'edn' ('edn' declared as a variable of 'f'), while it was read as a name\n"
+     "input.src:8:3: note: Isolated expression (expression commented out), while it was read as a name\n", 1},
     Mistake{"MisspeltVariable", program("  total = a;\n  x = totl + 1;\n"),
      "input.src:6:7: warning: Undeclared ID used in expression: 'totl' [V0302]\n"
      "  x = totl + 1;\n"

@@ -34,9 +34,9 @@ struct Mistake {
 
 // The notes of a misspelt keyword's error: the repairs made to it as a name.
 std::vector<std::string> read_as_a_name(const std::string& name) {
-  return {"read as a name before the error: Undeclared ID used in expression ('" + name +
-              "' declared as a variable of 'f')",
-          "read as a name before the error: Isolated expression (expression commented out)"};
+  return {"Undeclared ID used in expression: '" + name + "' ('" + name +
+              "' declared as a variable of 'f'), while it was read as a name",
+          "Isolated expression (expression commented out), while it was read as a name"};
 }
 
 void PrintTo(const Mistake& m, std::ostream* os) {

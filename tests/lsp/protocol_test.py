@@ -333,8 +333,8 @@ class Requests(Protocol):
             error = found[-1]
             self.assertEqual(error["message"],
                              f"parse error: '{name}' is not a keyword; did you mean '{keyword}'?")
-            self.assertEqual([r["message"].split(":")[0] for r in error["relatedInformation"]],
-                             ["read as a name before the error"] * 2)
+            self.assertEqual([r["message"].split(" (")[0] for r in error["relatedInformation"]],
+                             [f"Undeclared ID used in expression: '{name}'", "Isolated expression"])
             self.assertEqual([d["code"] for d in found], ["V0302", "V0101"])
             actions = self.result("textDocument/codeAction", {
                 **doc(other), "range": {"start": at(5, 0), "end": at(line, 40)},
