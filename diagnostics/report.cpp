@@ -134,11 +134,14 @@ void Reporter::compose_located(const Diagnostic& d, std::string_view mark,
 
 // The located text (none when no one reads it) goes to standard error, and
 // the diagnostic to the list when the list is kept.
+void Reporter::write_text(std::string_view text) {
+  if (text.empty()) return;
+  if (std::exchange(line_open_, false)) errors.write("\n");
+  errors.write(text);
+}
+
 void Reporter::put_out(Diagnostic& d, std::string_view text) {
-  if (!text.empty()) {
-    if (std::exchange(line_open_, false)) errors.write("\n");
-    errors.write(text);
-  }
+  write_text(text);
   if (keep_all || kind_row(d.kind).fatal) diagnostics.push_back(std::move(d));
 }
 
@@ -168,12 +171,17 @@ void Reporter::report(Diagnostic d, const std::string* line) {
     put_out(d, text);
     return;
   }
-  held_text_.append(text);
+  // A trace shows each located report among the steps that made it; only
+  // the list waits then.
+  if (listener != nullptr)
+    write_text(text);
+  else
+    held_text_.append(text);
   held_.push_back({std::move(d), held_text_.size(), tokens_read_});
 }
 
 void Reporter::hold() {
-  holding_ = listener == nullptr;
+  holding_ = true;
 }
 
 void Reporter::token_read() {

@@ -106,8 +106,8 @@ struct Reporter {
   // the next. A syntax error then takes the reports about its own place
   // (fold_into); the rest go out as they were. Only a statement's reports
   // wait, so a long source is still reported as it is read. The comments
-  // are written at once, and a trace shows each report among its steps:
-  // nothing is held when one listens.
+  // are written at once; with a trace, which shows each located report
+  // among its steps, only the list waits.
   void hold();
   // A token is read: what waited since before the token read before it goes out.
   void token_read();
@@ -138,6 +138,7 @@ struct Reporter {
 
   // Puts the located report together in located_text_.
   void compose_located(const Diagnostic& d, std::string_view mark, const std::string* line);
+  void write_text(std::string_view text);
   void put_out(Diagnostic& d, std::string_view text);
   void release_until(size_t count);
 };
