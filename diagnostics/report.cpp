@@ -65,11 +65,13 @@ bool same_span(const SourceSpan& a, const SourceSpan& b) {
 
 // A fix-it shows under the last note at its place ("did you mean"), else
 // under the report's own caret: `note` is the index of a note, -1 for the
-// report's own.
+// report's own. A syntax error proposes its fix-it in its own message, and
+// its notes say what the parse did before it: the fix-it stays under its
+// caret.
 std::string_view fix_under(const Diagnostic& d, int note) {
   for (const FixIt& fix : d.fixes) {
     int owner = -1;
-    for (size_t k = 0; k < d.notes.size(); ++k)
+    for (size_t k = 0; k < d.notes.size() && d.kind != DiagnosticKind::syntax_error; ++k)
       if (same_span(d.notes[k].span, fix.span)) owner = static_cast<int>(k);
     const SourceSpan& at = note < 0 ? d.span : d.notes[static_cast<size_t>(note)].span;
     if (owner == note && same_span(at, fix.span)) return fix.replacement;
@@ -113,7 +115,8 @@ std::string Reporter::mark(const Diagnostic& d) const {
 
 // Every note has its head line; one at another place than the report, or
 // with a fix-it, quotes its line too.
-void Reporter::write_located(const Diagnostic& d, std::string_view mark, const std::string* line) {
+void Reporter::compose_located(const Diagnostic& d, std::string_view mark,
+                               const std::string* line) {
   if (line == nullptr && quote_line != nullptr && quote_line(source, d.span, quoted_line_))
     line = &quoted_line_;
   std::string& out = located_text_;
@@ -132,7 +135,19 @@ void Reporter::write_located(const Diagnostic& d, std::string_view mark, const s
     if (quote_line != nullptr && quote_line(source, note.span, quoted_line_))
       append_quote(out, style, note.span, quoted_line_, fix);
   }
-  errors.write(out);
+}
+
+// The located text (none when no one reads it) goes to standard error, and
+// the diagnostic to the list when the list is kept.
+void Reporter::write_text(std::string_view text) {
+  if (text.empty()) return;
+  if (std::exchange(line_open_, false)) errors.write("\n");
+  errors.write(text);
+}
+
+void Reporter::put_out(Diagnostic& d, std::string_view text) {
+  write_text(text);
+  if (settings.all_diagnostics || kind_row(d.kind).fatal) diagnostics.push_back(std::move(d));
 }
 
 void Reporter::report(Diagnostic d, const std::string* line) {
@@ -156,17 +171,88 @@ void Reporter::report(Diagnostic d, const std::string* line) {
         one_terminal(comments.stream, errors.stream)) {
       comments.flush();
       std::fflush(comments.stream);
-      errors.write("\n");
+      line_open_ = true;
     }
   }
-  if (settings.locations) write_located(d, marked, line);
-  if (settings.all_diagnostics || kind_row(d.kind).fatal) diagnostics.push_back(std::move(d));
+  if (settings.locations) compose_located(d, marked, line);
+  const std::string_view text =
+      settings.locations ? std::string_view(located_text_) : std::string_view();
+  if (!holding_) {
+    put_out(d, text);
+    return;
+  }
+  // A trace shows each located report among the steps that made it; only
+  // the list waits then.
+  if (listener != nullptr)
+    write_text(text);
+  else
+    held_text_.append(text);
+  held_.push_back({std::move(d), held_text_.size(), tokens_read_});
+}
+
+void Reporter::hold() {
+  holding_ = true;
+}
+
+void Reporter::token_read() {
+  if (!holding_) return;
+  ++tokens_read_;
+  size_t count = 0;
+  while (count < held_.size() && held_[count].read + 1 < tokens_read_) ++count;
+  if (count > 0) release_until(count);
+}
+
+void Reporter::release_until(size_t count) {
+  size_t start = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t end = held_[k].text_end;
+    put_out(held_[k].d, std::string_view(held_text_).substr(start, end - start));
+    start = end;
+  }
+  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+  held_text_.erase(0, start);
+  for (Held& h : held_) h.text_end -= start;
+}
+
+void Reporter::release() {
+  release_until(held_.size());
+  holding_ = false;
+  tokens_read_ = 0;
+}
+
+// A repair becomes one note at its place, its own notes in brackets; it
+// starts with the comment's text, as its report did, so the comment on
+// standard output still has its pair.
+void Reporter::fold_into(Diagnostic& d) {
+  if (d.span.end_offset == d.span.offset) return;
+  std::vector<Held> kept;
+  std::string text;
+  size_t start = 0;
+  for (Held& h : held_) {
+    const size_t end = h.text_end;
+    if (!same_span(h.d.span, d.span)) {
+      text.append(held_text_, start, end - start);
+      kept.push_back(std::move(h));
+      kept.back().text_end = text.size();
+    } else if (kind_row(h.d.kind).commented) {
+      std::string message = located_message(h.d);
+      for (size_t k = 0; k < h.d.notes.size(); ++k)
+        message += (k == 0 ? " (" : "; ") + h.d.notes[k].message;
+      if (!h.d.notes.empty()) message += ")";
+      d.notes.push_back({message + ", while it was read as a name", h.d.span});
+    }
+    start = end;
+  }
+  held_ = std::move(kept);
+  held_text_ = std::move(text);
 }
 
 void Reporter::fail(DiagnosticKind kind, std::string_view message) {
   if (stopped) return;
   const SourceSpan* at = in_construct ? &construct : token;
   Diagnostic d{kind, Severity::error, std::string(message), {}, at ? *at : kStartOfSource, {}, {}};
+  // What was reported before the failure goes out before it.
+  release();
   if (at == nullptr) {
     diagnostics.push_back(std::move(d));
   } else {

@@ -96,13 +96,50 @@ struct Reporter {
   bool made_error(const Diagnostic& d) const;
   // The mark after a located message that says so, or names the warning.
   std::string mark(const Diagnostic& d) const;
-  void write_located(const Diagnostic& d, std::string_view mark, const std::string* line);
+
+  // Holding. A misspelt keyword is read as a name, and the name is repaired
+  // (declared, its statement commented out) before the parse stops at the
+  // token after it. While a parse holds, a report waits, its located text
+  // put together already, until the parse has read the second token after
+  // the one it was made at: past the end of its statement and the start of
+  // the next. A syntax error then takes the reports about its own place
+  // (fold_into); the rest go out as they were. Only a statement's reports
+  // wait, so a long source is still reported as it is read. The comments
+  // are written at once; with a trace, which shows each located report
+  // among its steps, only the list waits.
+  void hold();
+  // A token is read: what waited since before the token read before it goes out.
+  void token_read();
+  // Everything held goes out, and holding ends.
+  void release();
+  // The held reports at `d`'s place become `d`'s notes, a repair as one
+  // note, a located-only warning left out: they came from the same mistake.
+  void fold_into(Diagnostic& d);
 
  private:
   // The report being put together, and the line it quotes: kept from one
   // report to the next, so that thousands of them allocate nothing.
   std::string located_text_;
   std::string quoted_line_;
+  // On one terminal a comment ends without a newline; the next located
+  // report starts with one.
+  bool line_open_ = false;
+
+  struct Held {
+    Diagnostic d;
+    size_t text_end;  // in held_text_, where the text of the report ends
+    uint64_t read;    // tokens read when it was made
+  };
+  bool holding_ = false;
+  uint64_t tokens_read_ = 0;
+  std::vector<Held> held_;
+  std::string held_text_;
+
+  // Puts the located report together in located_text_.
+  void compose_located(const Diagnostic& d, std::string_view mark, const std::string* line);
+  void write_text(std::string_view text);
+  void put_out(Diagnostic& d, std::string_view text);
+  void release_until(size_t count);
 };
 
 // "translation limit exceeded: " and what was exceeded, its capacity written

@@ -288,9 +288,11 @@ void report_syntax(void* context, int result, const SourceSpan& where) {
 }
 
 // A byte that ends the source in its middle is worth a located warning of
-// its own: the parse cannot tell it from the real end.
+// its own: the parse cannot tell it from the real end. Each read lets out
+// the reports held since before the token read last.
 int read_and_check_token(void* context) {
   auto& t = *static_cast<Translation*>(context);
+  t.reporter.token_read();
   const int code = t.scanner.lex();
   const SourceSpan& at = t.scanner.location;
   // A NUL is named as the token the parse stopped at; a byte above 127 ends
@@ -315,6 +317,9 @@ int parse(Translation& t, ParseObserver* observer) {
   if (t.reporter.listening()) {
     hooks.read_token = read_and_check_token;
     hooks.explain = explain_syntax;
+    t.reporter.hold();
   }
-  return run_parser(hooks);
+  const int result = run_parser(hooks);
+  t.reporter.release();
+  return result;
 }

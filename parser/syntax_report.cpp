@@ -153,6 +153,20 @@ bool misspelt_statement(Translation& t, const SyntaxError& error, Misspelt& foun
   return true;
 }
 
+// A statement that is one name, on top of the stack, whose name resembles a
+// keyword that could come after the statement's ';' (`outptu x;` as a
+// function's first statement, where the output line cannot stand yet).
+void statement_then_keyword(const SyntaxError& error, const std::string& name, Misspelt& found,
+                            bool& any) {
+  if (expected_tokens::accessing_symbol(error.states.back()) != grammar::stmt) return;
+  std::vector<int16_t> after(error.states.begin(), error.states.end());
+  if (!expected_tokens::advance(after, grammar::semicolon)) return;
+  std::string keyword = keyword_meant(name, after);
+  if (keyword.empty()) return;
+  found = {error.spans.back(), keyword, name};
+  any = true;
+}
+
 // The name the parse took last, among those still on the stack (alone or as
 // the one name of a construct) and the one shifted last, that resembles a
 // keyword fitting where it stands.
@@ -171,7 +185,9 @@ bool find_misspelt_name(Translation& t, const SyntaxError& error, Misspelt& foun
       continue;
     }
     const std::string name = lone_name(t, error.spans[k]);
-    if (!name.empty()) consider(name, error.spans[k], k);
+    if (name.empty()) continue;
+    consider(name, error.spans[k], k);
+    if (!any && k + 1 == error.states.size()) statement_then_keyword(error, name, found, any);
   }
   if (!error.last_name.empty() && error.last_name_depth > 0 &&
       static_cast<size_t>(error.last_name_depth) <= error.states.size())
@@ -279,6 +295,20 @@ bool name_held(const SyntaxError& error, std::string_view word, SourceSpan& wher
   return false;
 }
 
+// A statement that is one name resembling 'return' (`retrun x;`): the parse
+// took the name for the whole statement and stopped at what it returns.
+bool return_misspelt(const SyntaxError& error, SourceSpan& where) {
+  if (error.states.size() < 2 || error.last_name.empty()) return false;
+  if (expected_tokens::accessing_symbol(error.states.back()) != grammar::stmt) return false;
+  const SourceSpan& statement = error.spans.back();
+  if (statement.offset != error.last_name_where.offset ||
+      statement.end_offset != error.last_name_where.end_offset)
+    return false;
+  if (!suggestions::close_enough(error.last_name, "return")) return false;
+  where = statement;
+  return true;
+}
+
 // What the language does not have, found at the token the parse stopped at
 // and said plainly with the way to write it: one error at the offending
 // token, its fix-it where one edit mends it. False when the token is none of
@@ -301,7 +331,7 @@ bool said_plainly(Translation& t, const SyntaxError& error, Diagnostic& d) {
         "the language has no 'if' or 'else'; write a 'while' loop whose condition a "
         "flag variable ends, setting the flag to stop it after one pass",
         held);
-  if (name_held(error, "return", held))
+  if (name_held(error, "return", held) || return_misspelt(error, held))
     return say(
         "the language has no 'return'; a function returns the variable named on its "
         "'output' line: assign the value to that variable",
@@ -408,6 +438,10 @@ void report_syntax_error(Translation& t, const SyntaxError& error) {
       if (expected.size() == 1) d.fixes.push_back({d.span, spelling(expected.front())});
     }
   }
+  // A cause before the token is a name the parse took (a misspelt keyword,
+  // a 'return'): the repairs it made at that name came from the mistake the
+  // error names.
+  if (d.span.offset < error.where.offset) t.reporter.fold_into(d);
   t.reporter.report(std::move(d));
 }
 

@@ -59,6 +59,11 @@ for document in README.md doc/diagnostics.md; do
   compare located.txt "$document" '`vostrel --locations prog.src` prints' "located reports"
 done
 
+# A misspelt keyword's one error, its repairs as notes.
+block_after doc/diagnostics.md 'For this `misspelt.src`' >misspelt.src
+"$vostrel" --locations misspelt.src >/dev/null 2>located.txt
+compare located.txt doc/diagnostics.md '`vostrel --locations misspelt.src` prints' "misspelt keyword"
+
 # Runs of the examples.
 session README.md 'No C compiler is needed'
 session doc/running.md 'No C compiler is needed'

@@ -105,6 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
      "edn\n"
      "^~~\n"
      "end\n", 1},
+    // Closing a loop, it was read as a statement that is one name, and
+    // repaired as one: the repairs are the error's notes; the report of the
+    // statement before it stands as it was, before the error.
+    Mistake{"MisspeltEndClosingALoop", program("  x = 0;\n  while (x < a) do begin\n    x = x + y;\n  edn;\n"),
+     "input.src:7:13: warning: Undeclared ID used in expression: 'y' [V0302]\n"
+     "    x = x + y;\n"
+     "            ^\n"
+     "input.src:7:13: note: 'y' declared as a variable of 'f'\n"
+     "input.src:8:3: error: parse error: 'edn' is not a keyword; did you mean 'end'? [V0101]\n"
+     "  edn;\n"
+     "  ^~~\n"
+     "  end\n"
+     "input.src:8:3: note: Undeclared ID used in expression: 'edn' ('edn' declared as a variable of 'f'), while it was read as a name\n"
+     "input.src:8:3: note: Isolated expression (expression commented out), while it was read as a name\n", 1},
     Mistake{"MisspeltVariable", program("  total = a;\n  x = totl + 1;\n"),
      "input.src:6:7: warning: Undeclared ID used in expression: 'totl' [V0302]\n"
      "  x = totl + 1;\n"

@@ -1,7 +1,9 @@
 // The first mistakes of a learner of the language, one small source each:
 // the one error the located view gives (its message, its place) and the
 // fix-it that mends it, if one edit does. What the language does not have
-// is said plainly, with the way to write it.
+// is said plainly, with the way to write it. A misspelt keyword is read as
+// a name and repaired before the parse stops: those repairs are notes of
+// the error, and no other report stands at its place.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -27,7 +29,15 @@ struct Mistake {
   int64_t line;
   int64_t column;
   std::string fix = {};  // the replacement; empty when none is offered
+  std::vector<std::string> notes = {};
 };
+
+// The notes of a misspelt keyword's error: the repairs made to it as a name.
+std::vector<std::string> read_as_a_name(const std::string& name) {
+  return {"Undeclared ID used in expression: '" + name + "' ('" + name +
+              "' declared as a variable of 'f'), while it was read as a name",
+          "Isolated expression (expression commented out), while it was read as a name"};
+}
 
 void PrintTo(const Mistake& m, std::ostream* os) {
   *os << m.name;
@@ -52,6 +62,11 @@ TEST_P(LearnerMistakes, GiveOneErrorAtTheMistakeWithItsFix) {
     ASSERT_EQ(e.fixes.size(), 1u);
     EXPECT_EQ(e.fixes[0].replacement, m.fix);
   }
+  std::vector<std::string> notes;
+  for (const vostrel::Note& note : e.notes) notes.push_back(note.message);
+  EXPECT_EQ(notes, m.notes);
+  for (const vostrel::Diagnostic& d : r.diagnostics)
+    EXPECT_TRUE(&d == &e || d.span.offset != e.span.offset) << vostrel::located_message(d);
 }
 
 // clang-format off
@@ -99,7 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
      "parse error: an assignment is written '=', not ':='", 5, 5, "="},
     Mistake{"Return", program("  x = a;\n  return x;\n"),
      "parse error: the language has no 'return'; a function returns the variable named on its "
-     "'output' line: assign the value to that variable", 6, 3},
+     "'output' line: assign the value to that variable", 6, 3, {}, read_as_a_name("return")},
+    Mistake{"MisspeltReturn", program("  x = a;\n  retrun x;\n"),
+     "parse error: the language has no 'return'; a function returns the variable named on its "
+     "'output' line: assign the value to that variable", 6, 3, {}, read_as_a_name("retrun")},
+    Mistake{"MisspeltOutput", program("  x = a;\n  outptu x;\n"),
+     "parse error: 'outptu' is not a keyword; did you mean 'output'?", 6, 3, "output",
+     read_as_a_name("outptu")},
+    Mistake{"MisspeltOutputAsTheFirstStatement",
+     "main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  outptu x;\nend\n",
+     "parse error: 'outptu' is not a keyword; did you mean 'output'?", 5, 3, "output",
+     read_as_a_name("outptu")},
+    Mistake{"MisspeltEndOfALoop", program("  x = 0;\n  while (x < a) do begin\n    x = x + 1;\n  edn;\n"),
+     "parse error: 'edn' is not a keyword; did you mean 'end'?", 8, 3, "end",
+     read_as_a_name("edn")},
     Mistake{"String", program("  x = \"hello\";\n"),
      "parse error: the language has no strings or characters; its values are whole numbers", 5, 7},
     Mistake{"Character", program("  x = 'a';\n"),

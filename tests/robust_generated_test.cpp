@@ -201,7 +201,9 @@ TEST(GeneratedPrograms, MutatedOnesKeepEveryPromise) {
   compile.run();
 }
 
-// One located report: its place and message ("note" lines are left out).
+// One located report or note: its place and message. A repair made to a
+// misspelt keyword read as a name is a note of the parse error, which
+// starts with the comment's text as the report did.
 struct LocatedHead {
   int line;
   int column;
@@ -219,8 +221,7 @@ std::vector<LocatedHead> located_heads(const std::string& err) {
     char severity[16] = {};
     int consumed = 0;
     if (std::sscanf(text.c_str() + prefix.size(), "%d:%d: %15[a-z]: %n", &head.line, &head.column,
-                    severity, &consumed) != 3 ||
-        std::string(severity) == "note")
+                    severity, &consumed) != 3)
       continue;
     head.message = text.substr(prefix.size() + static_cast<size_t>(consumed));
     heads.push_back(head);

@@ -346,21 +346,33 @@ class Requests(Protocol):
 
 
     def test_the_preferred_quick_fix_mends_the_mistake(self):
-        # 'edn' is declared as a variable too, but that fixes nothing.
-        misspelt = ("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = 0;\n"
-                    "  while (x < a) do begin x = x + 1; edn;\n  output x;\nend\n")
-        other = "file:///work/edn.src"
-        self.client.open(other, misspelt)
-        error = self.client.diagnostics(other)["diagnostics"][-1]
-        self.assertEqual(error["message"], "parse error: 'edn' is not a keyword; did you mean 'end'?")
-        actions = self.result("textDocument/codeAction", {
-            **doc(other), "range": {"start": at(5, 0), "end": at(5, 40)},
-            "context": {"diagnostics": []}})
-        fixes = [a for a in actions if a["diagnostics"][0]["message"] == error["message"]]
-        self.assertEqual([(a["title"], a["isPreferred"]) for a in fixes], [("Replace with 'end'", True)])
-        for d in {a["diagnostics"][0]["message"] for a in actions}:
-            self.assertLessEqual(
-                sum(a["isPreferred"] for a in actions if a["diagnostics"][0]["message"] == d), 1)
+        # 'edn' and 'outptu' were declared as variables before the parse
+        # stopped, but that fixes nothing: those repairs are the error's
+        # related information, and the one quick fix is the keyword. A name
+        # of another statement keeps its own declaration.
+        for name, line, keyword in [("edn", 5, "end"), ("outptu", 6, "output")]:
+            misspelt = ("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = 0;\n"
+                        "  while (x < a) do begin x = x + y; edn;\n  output x;\nend\n")
+            if name == "outptu":
+                misspelt = misspelt.replace("edn", "end").replace("output", "outptu")
+            other = "file:///work/" + name + ".src"
+            self.client.open(other, misspelt)
+            found = self.client.diagnostics(other)["diagnostics"]
+            error = found[-1]
+            self.assertEqual(error["message"],
+                             f"parse error: '{name}' is not a keyword; did you mean '{keyword}'?")
+            self.assertEqual([r["message"].split(" (")[0] for r in error["relatedInformation"]],
+                             [f"Undeclared ID used in expression: '{name}'", "Isolated expression"])
+            self.assertEqual([d["code"] for d in found], ["V0302", "V0101"])
+            actions = self.result("textDocument/codeAction", {
+                **doc(other), "range": {"start": at(5, 0), "end": at(line, 40)},
+                "context": {"diagnostics": []}})
+            self.assertEqual([(a["title"], a["isPreferred"]) for a in actions],
+                             [("Declare 'y' as a variable of 'f'", True),
+                              (f"Replace with '{keyword}'", True)])
+            for d in {a["diagnostics"][0]["message"] for a in actions}:
+                self.assertLessEqual(
+                    sum(a["isPreferred"] for a in actions if a["diagnostics"][0]["message"] == d), 1)
 
     def test_quick_fix_takes_the_translators_fix_it(self):
         misspelt = ("main function = f;\nfunction f ( input a )\nbegin\n  var x;\n  x = 0;\n"
