@@ -43,6 +43,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "diagnostics/position.h"
@@ -214,6 +215,8 @@ class SyntaxTreeBuilder final : public ParseObserver {
   void end(int result) override;
 
   const SyntaxTree& tree() const { return tree_; }
+  // The tree, moved out once the parse has ended.
+  SyntaxTree take() { return std::move(tree_); }
 
  private:
   Node& leaf_below(int depth);  // the node `depth` entries under the stack's top
