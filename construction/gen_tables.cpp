@@ -1,8 +1,10 @@
 // Build step: computes the LALR(1) tables of the source grammar, checks them
-// against the figures stated in parser/grammar.h, and writes them as
+// and the scanner's automaton against the figures stated beside the rows
+// (scanner/token_rules.h, parser/grammar.h), and writes the tables as
 // constant arrays into the header named by the first argument. Any other
-// figure or conflict stops the build here, so the translator never runs on
-// tables it was not designed for, and it pays nothing at start-up for them.
+// figure or conflict stops the build here, every figure that moved named at
+// once, so the translator never runs on tables or an automaton it was not
+// designed for, and it pays nothing at start-up for them.
 #include <cstdio>
 #include <string>
 
@@ -16,23 +18,24 @@ namespace {
 using grammar::is_operator;
 using grammar::is_operator_rule;
 
-// The token rows and the grammar's terminal rows name the same operators.
-constexpr bool operators_agree() {
+// How many operators are marked in one of the token rows and the terminal
+// rows and not in the other: 0 when they agree.
+int operators_marked_once() {
+  int differ = 0;
   for (const TokenRule& rule : kTokenRules) {
     if (rule.action != RuleAction::return_token) continue;
-    bool marked = rule.group == TokenGroup::arithmetic;
-    if (marked != is_operator(grammar::token_class(rule.token))) return false;
+    const bool marked = rule.group == TokenGroup::arithmetic;
+    differ += marked != is_operator(grammar::token_class(rule.token));
   }
   for (const grammar::TerminalRow& t : grammar::kTerminals) {
     if (!is_operator(t.symbol)) continue;
     bool found = false;
     for (const TokenRule& rule : kTokenRules)
       found = found || (rule.token == t.code && rule.group == TokenGroup::arithmetic);
-    if (!found) return false;
+    differ += !found;
   }
-  return true;
+  return differ;
 }
-static_assert(operators_agree(), "an operator marked in one set of rows and not in the other");
 
 bool is_operator_conflict(const LalrConflict& c) {
   return c.resolved && c.kind == ConflictKind::shift_reduce && is_operator(c.terminal) &&
@@ -51,19 +54,24 @@ bool report_figures(const LalrTables& t) {
   for (const LalrConflict& c : t.conflicts) operator_conflicts += is_operator_conflict(c);
   const int other_conflicts = static_cast<int>(t.conflicts.size()) - operator_conflicts;
   const Figure figures[] = {
-      {"states", grammar::kStateCount, t.state_count()},
-      {"reduce-only states", grammar::kReduceOnlyStates, t.reduce_only_count()},
-      {"operator conflicts settled by precedence", grammar::kPrecedenceConflicts,
+      {"byte classes (kByteClassCount)", kByteClassCount, kTokenAutomaton.class_count},
+      {"scanner states (kAutomatonStateCount)", kAutomatonStateCount, kTokenAutomaton.state_count},
+      {"operators marked in one set of rows only", 0, operators_marked_once()},
+      {"LALR states (kStateCount)", grammar::kStateCount, t.state_count()},
+      {"reduce-only states (kReduceOnlyStates)", grammar::kReduceOnlyStates, t.reduce_only_count()},
+      {"conflicts settled by precedence (kPrecedenceConflicts)", grammar::kPrecedenceConflicts,
        operator_conflicts},
       {"other conflicts", 0, other_conflicts},
   };
   bool agree = true;
   for (const Figure& f : figures) agree = agree && f.expected == f.found;
   if (agree) return true;
-  std::fprintf(stderr, "gen_tables: the source grammar's tables differ from parser/grammar.h\n");
-  std::fprintf(stderr, "  %-42s %8s %8s\n", "figure", "expected", "found");
+  std::fprintf(stderr,
+               "gen_tables: the rows give other figures than scanner/token_rules.h and "
+               "parser/grammar.h state\n");
+  std::fprintf(stderr, "  %-56s %8s %8s\n", "figure", "expected", "found");
   for (const Figure& f : figures)
-    std::fprintf(stderr, "  %-42s %8d %8d%s\n", f.name, f.expected, f.found,
+    std::fprintf(stderr, "  %-56s %8d %8d%s\n", f.name, f.expected, f.found,
                  f.expected == f.found ? "" : "  <--");
   std::fprintf(stderr, "conflicts:\n");
   for (const LalrConflict& c : t.conflicts)

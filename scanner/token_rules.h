@@ -90,23 +90,15 @@ inline constexpr auto kTokenPatterns = [] {
 
 inline constexpr Automaton kTokenAutomaton = build_automaton(kTokenPatterns);
 
-// The figures of the automaton that the rows above give, checked here when
-// the program is compiled. The byte classes: NUL, the other bytes, space and
-// tab, newline, one for each operator and punctuation character, the digits,
-// one for each letter that a keyword uses, and the remaining letters. The
-// states are counted after minimisation, the dead and end-of-buffer states
-// included.
+// The figures of the automaton that the rows above give, checked at build
+// time by construction/gen_tables beside the parser's, so that a change of
+// the rows shows every figure it moved in one build. The byte classes: NUL,
+// the other bytes, space and tab, newline, one for each operator and
+// punctuation character, the digits, one for each letter that a keyword
+// uses, and the remaining letters. The states are counted after
+// minimisation, the dead and end-of-buffer states included.
 inline constexpr int kByteClassCount = 36;
 inline constexpr int kAutomatonStateCount = 62;
 
-// The figures found are template arguments, so that when the rows change the
-// compiler names all of them: "AutomatonFigures<classes, states>".
-template <int kClassesFound, int kStatesFound>
-struct AutomatonFigures {
-  static_assert(kClassesFound == kByteClassCount && kStatesFound == kAutomatonStateCount,
-                "the token rows give other figures than kByteClassCount, kAutomatonStateCount");
-};
-
 static_assert(kTokenAutomaton.error == nullptr);
-static_assert(sizeof(AutomatonFigures<kTokenAutomaton.class_count, kTokenAutomaton.state_count>));
 static_assert(kTokenAutomaton.data_nul_class == kTokenAutomaton.byte_class[0x01]);

@@ -70,6 +70,16 @@ struct Script {
 
 const std::string kStatements = "main function = f ; function f ( input a ) begin var x ; ";
 
+// The operators as the list names them, in the order of the terminal rows,
+// so that a new operator row reaches every case where an operator fits.
+const std::string kOperators = [] {
+  std::string shown;
+  for (int t = 0; t < grammar::kTerminalCount; ++t)
+    if (grammar::is_operator(t))
+      shown += (shown.empty() ? "" : " ") + expected_tokens::terminal_text(t);
+  return shown;
+}();
+
 struct ExpectedCase {
   const char* name;
   std::string source;
@@ -96,19 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectedCase{"EmptySource", "", "'main'"},
         // After a number the parser reduces to "a statement, then ';'" before
         // it looks at 'output'; the operators fitted where it read it.
-        ExpectedCase{"MissingSemicolonAfterANumber", kStatements + "x = 1 output", "';' '+' '-' '*'"},
+        ExpectedCase{"MissingSemicolonAfterANumber", kStatements + "x = 1 output", "';' " + kOperators},
         // After a name, a call could have begun as well.
         ExpectedCase{"MissingSemicolonAfterAName", kStatements + "x = a output",
-                     "';' '+' '-' '*' '('"},
-        ExpectedCase{"MissingParenthesis", kStatements + "x = ( a + 1 ;", "')' '+' '-' '*'"},
+                     "';' " + kOperators + " '('"},
+        ExpectedCase{"MissingParenthesis", kStatements + "x = ( a + 1 ;", "')' " + kOperators},
         ExpectedCase{"ArgumentsAreNamesAndNumbers", kStatements + "x = g ( a < 1",
                      "')' ','"},
         ExpectedCase{"AfterTheLastEnd", "main function = f ; ;", "end of input 'function'"},
         ExpectedCase{"ConditionNeedsAComparison", kStatements + "while ( a )",
-                     "'>=' '<=' '>' '<' '!=' '+' '-' '*' '=' '('"},
+                     "'>=' '<=' '>' '<' '!=' " + kOperators + " '=' '('"},
         ExpectedCase{"StatementAfterVar", kStatements + "output",
                      "'while' number name '('"},
-        ExpectedCase{"AnUndefinedByte", kStatements + "x = 1 $", "';' '+' '-' '*'"}),
+        ExpectedCase{"AnUndefinedByte", kStatements + "x = 1 $", "';' " + kOperators}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

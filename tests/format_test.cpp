@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "library/source_tokens.h"
+#include "scanner/identifier_table.h"
 #include "tests/robust_mutation.h"
 #include "tests/robust_program.h"
 
@@ -147,6 +148,29 @@ TEST(Format, ARefusalNamesThePlaceAndTheToken) {
   EXPECT_EQ(result.error, "parse error: unexpected ';'");
   EXPECT_EQ(result.line, 3);
   EXPECT_EQ(result.column, 22);
+}
+
+// A translation limit stops the translation, not the layout: the tokens
+// after it are laid out all the same, and a syntax error after it still
+// refuses the source.
+TEST(Format, ASourcePastATranslationLimitIsLaidOutAndStillParsed) {
+  const std::string name(kMaxIdentifierLength + 1, 'n');
+  const std::string head = "main function=f;function f(input a)begin var x;x=";
+  const std::string source = head + name +
+                             "+1;while(a>1)do begin a=g(a);end;output x;end function g(input)"
+                             "begin var y;y=1;output y;end";
+  const vostrel::FormatResult result = vostrel::format_source(source);
+  ASSERT_TRUE(result.formatted) << result.error;
+  EXPECT_EQ(result.text,
+            "main function = f;\n\nfunction f ( input a )\nbegin\n  var x;\n  x = " + name +
+                " + 1;\n  while ( a > 1 ) do\n  begin\n    a = g(a);\n  end;\n"
+                "  output x;\nend\n\nfunction g ( input )\nbegin\n  var y;\n"
+                "  y = 1;\n  output y;\nend\n");
+
+  const vostrel::FormatResult broken = vostrel::format_source(head + name + "+;");
+  ASSERT_FALSE(broken.formatted);
+  EXPECT_EQ(broken.error, "parse error: unexpected ';'");
+  EXPECT_EQ(broken.column, static_cast<int32_t>(head.size() + name.size() + 2));
 }
 
 }  // namespace

@@ -20,9 +20,9 @@
 //
 // The operators are the token rows' arithmetic group (tests/support.h); what
 // the generator must know of each to write it safely, C's precedence and the
-// interval of its result, is a case of `c_precedence` and `combine`, which
-// refuse an operator they do not know, so a new row stops the generator
-// until it is told.
+// interval of its result, comes from its Operator: the translation's own
+// precedence, and a case of `combine`'s switch, which has no default, so a
+// new operator stops the build of the tests until it is told.
 #pragma once
 
 #include <algorithm>
@@ -30,11 +30,12 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "parser/grammar.h"
+#include "parser/syntax_tree.h"
 #include "tests/robust_program.h"
 #include "tests/support.h"
 
@@ -53,38 +54,36 @@ struct Interval {
   bool within(int64_t bound) const { return lo >= -bound && hi <= bound; }
 };
 
-[[noreturn]] inline void unknown_operator(std::string_view op) {
-  throw std::out_of_range("tests/run_program.h does not know the operator '" + std::string(op) +
-                          "': give it C's precedence and its result's interval");
+// The Operator of an arithmetic operator's spelling, through its token row
+// and its terminal row.
+inline Operator operator_named(std::string_view op) {
+  return *syntax::operator_of(grammar::token_class(support::token_row(op).token));
 }
 
 // The translation keeps the operators' text, so C's precedence is the one
 // that runs: a larger number binds tighter.
 inline int c_precedence(std::string_view op) {
-  if (op == "+" || op == "-") return 1;
-  if (op == "*") return 2;
-  unknown_operator(op);
+  return ::c_precedence(operator_named(op));
 }
 
 // The interval of `a op b`, for a and b anywhere in theirs.
 inline Interval combine(std::string_view op, Interval a, Interval b) {
-  if (op == "+") return {a.lo + b.lo, a.hi + b.hi};
-  if (op == "-") return {a.lo - b.hi, a.hi - b.lo};
-  if (op == "*") {
-    const int64_t p[] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
-    return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+  switch (operator_named(op)) {
+    case Operator::plus:
+      return {a.lo + b.lo, a.hi + b.hi};
+    case Operator::minus:
+      return {a.lo - b.hi, a.hi - b.lo};
+    case Operator::times: {
+      const int64_t p[] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
+      return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+    }
   }
-  unknown_operator(op);
+  return {0, 0};
 }
 
-// The operators an expression is written with; every one must be known.
+// The operators an expression is written with.
 inline std::vector<std::string> known_operators() {
-  std::vector<std::string> found = support::arithmetic_operators();
-  for (const std::string& op : found) {
-    c_precedence(op);
-    combine(op, {0, 0}, {0, 0});
-  }
-  return found;
+  return support::arithmetic_operators();
 }
 
 struct Program {

@@ -6,7 +6,9 @@
 // ends in CR LF gets CR LF line ends, any other LF ones. Scanning the result gives the
 // same tokens as the source, and formatting it again changes nothing. A
 // source the grammar does not accept is not formatted: the layout follows the
-// grammar's structure, and a broken one has none to follow.
+// grammar's structure, and a broken one has none to follow. A source that a
+// translation limit stops is formatted all the same: the limit is the
+// translation's, not the layout's.
 #pragma once
 
 #include <cstdint>

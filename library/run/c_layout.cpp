@@ -3,6 +3,7 @@
 // and a line break where its text has one.
 #include "library/run/c_layout.h"
 
+#include <string_view>
 #include <utility>
 
 namespace vostrel_run {
@@ -165,10 +166,16 @@ void Layout::isolated(const Node& expression) {
   put(PieceKind::punct, "/");
 }
 
+// An operator's C text, from the operator rows, without its blanks.
+bool is_operator_text(std::string_view text) {
+  for (const syntax::OperatorRow& row : syntax::kOperatorRows)
+    if (c_text(row.op).substr(1, c_text(row.op).size() - 2) == text) return true;
+  return false;
+}
+
 bool looks_placeable(const Piece& piece) {
   if (piece.kind == PieceKind::name) return piece.text != "while";
-  return piece.kind == PieceKind::punct &&
-         (piece.text == "+" || piece.text == "-" || piece.text == "*");
+  return piece.kind == PieceKind::punct && is_operator_text(piece.text);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void statement_pieces(const syntax::SyntaxTree& tree, const syntax::Node& statem
 
 // The source line of each line of a statement's C text, 0 where none of its
 // tokens has a place: for the #line directives. Each token C reads that
-// looks placeable (a name other than "while", or + - *) takes the next
+// looks placeable (a name other than "while", or an operator) takes the next
 // placed token's line, as a C compiler pairs what it reads with the source.
 std::vector<int32_t> statement_text_lines(const syntax::SyntaxTree& tree,
                                           const syntax::Node& statement);
