@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 
 #include "diagnostics/escape.h"
 
@@ -31,27 +32,49 @@ Colors colors_for(bool color, Severity severity) {
 }
 
 // A source with thousands of reports formats as many positions: to_chars
-// does it without the parsing of a format.
-void append_number(std::string& out, int64_t value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<size_t>(end - digits));
+// does it without the parsing of a format, in at most 20 characters.
+constexpr size_t kNumberWidth = 20;
+char* put_number(char* at, int64_t value) {
+  return std::to_chars(at, at + kNumberWidth, value).ptr;
 }
 
 }  // namespace
 
 void append_head(std::string& out, const LocatedStyle& channel, Severity severity,
                  const SourceSpan& where, std::string_view message) {
-  Colors c = colors_for(channel.color, severity);
+  append_head(out, channel, severity, where, std::initializer_list<std::string_view>{message});
+}
+
+// Without colours the place, the severity and the separators are put
+// together apart and appended at once: a report's head costs a few appends
+// whatever its parts.
+void append_head(std::string& out, const LocatedStyle& channel, Severity severity,
+                 const SourceSpan& where, std::initializer_list<std::string_view> message) {
+  const Colors c = colors_for(channel.color, severity);
   out.append(c.locus);
   append_escaped(out, channel.file_name);
-  append_number(out.append(":"), where.line);
-  append_number(out.append(":"), where.column);
-  out.append(":").append(c.reset);
-  out.append(" ").append(c.severity).append(severity_name(severity)).append(":");
-  out.append(c.reset).append(" ");
-  append_escaped(out, message);
-  out.append("\n");
+  char place[2 * kNumberWidth + 16];
+  char* at = place;
+  *at++ = ':';
+  at = put_number(at, where.line);
+  *at++ = ':';
+  at = put_number(at, where.column);
+  *at++ = ':';
+  out.append(place, static_cast<size_t>(at - place));
+  if (channel.color) {
+    out.append(c.reset).append(" ").append(c.severity).append(severity_name(severity));
+    out.append(":").append(c.reset).append(" ");
+  } else {
+    const std::string_view name = severity_name(severity);
+    at = place;
+    *at++ = ' ';
+    at = std::copy(name.begin(), name.end(), at);
+    *at++ = ':';
+    *at++ = ' ';
+    out.append(place, static_cast<size_t>(at - place));
+  }
+  for (const std::string_view part : message) append_escaped(out, part);
+  out += '\n';
 }
 
 // How wide bytes [from, to) of the line are once escaped; past its end a

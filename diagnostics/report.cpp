@@ -96,10 +96,12 @@ bool one_terminal(std::FILE* a, std::FILE* b) {
 std::string Reporter::mark(Diagnostic& d) {
   const DiagnosticKindRow& row = kind_row(d.kind);
   if (is_named_warning(d.kind)) {
-    if (!warnings_as_errors) return " [-W" + std::string(row.id) + "]";
+    std::string text = warnings_as_errors ? " [-Werror=" : " [-W";
+    text.append(row.id).append("]");
+    if (!warnings_as_errors) return text;
     d.severity = Severity::error;
     ++promoted;
-    return " [-Werror=" + std::string(row.id) + "]";
+    return text;
   }
   if (!strict || !row.commented || row.severity != Severity::warning) return {};
   d.severity = Severity::error;
@@ -115,9 +117,8 @@ void Reporter::write_located(const Diagnostic& d, std::string_view mark, const s
   out.clear();
   // The code closes the line, after any mark, as gcc closes it with the
   // option that controls the warning.
-  append_head(
-      out, style, d.severity, d.span,
-      located_message(d) + std::string(mark) + " [" + std::string(kind_row(d.kind).code) + "]");
+  append_head(out, style, d.severity, d.span,
+              {located_message(d), mark, " [", kind_row(d.kind).code, "]"});
   if (line != nullptr) append_quote(out, style, d.span, *line, fix_under(d, -1));
   for (size_t k = 0; k < d.notes.size(); ++k) {
     const Note& note = d.notes[k];
