@@ -57,10 +57,12 @@ size_t plain_run(std::string_view text, size_t from, const EscapeStyle& style) {
   }
 }
 
+}  // namespace
+
 // Whether every byte of `text` is printable ASCII, tested a block at a time
 // with the last block overlapping the one before it, so that a short
 // message costs a few tests and no loop over its bytes.
-bool all_printable_text(std::string_view text) {
+bool printable_ascii(std::string_view text) {
   const char* bytes = text.data();
   const size_t size = text.size();
   if (size >= 16) {
@@ -80,8 +82,6 @@ bool all_printable_text(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
 size_t escaped_width(unsigned char byte, EscapeStyle style) {
   if (backslashed(byte, style)) return 2;
   return shown_as_is(byte, style) ? 1 : std::strlen(style.hex) + 2;
@@ -90,7 +90,7 @@ size_t escaped_width(unsigned char byte, EscapeStyle style) {
 // Most text needs no escape at all: it is appended a run at a time.
 void append_escaped(std::string& out, std::string_view text, const EscapeStyle& style) {
   static constexpr char kHex[] = "0123456789abcdef";
-  if (style.first_shown == ' ' && style.backslashed.empty() && all_printable_text(text)) {
+  if (style.first_shown == ' ' && style.backslashed.empty() && printable_ascii(text)) {
     out.append(text);
     return;
   }
