@@ -26,8 +26,12 @@ inline constexpr EscapeStyle kDotSpelling = {
 inline constexpr EscapeStyle kByteSpelling = {.keep_tab = false, .first_shown = '!'};
 
 // Appends `text` to `out` escaped.
-void append_escaped(std::string& out, std::string_view text, EscapeStyle style = {});
-std::string escaped(std::string_view text, EscapeStyle style = {});
+void append_escaped(std::string& out, std::string_view text, const EscapeStyle& style = {});
+std::string escaped(std::string_view text, const EscapeStyle& style = {});
+
+// Whether every byte of `text` is printable ASCII, which the usual style
+// shows as it is.
+bool printable_ascii(std::string_view text);
 
 // How many characters `byte` takes once escaped.
 size_t escaped_width(unsigned char byte, EscapeStyle style = {});

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "diagnostics/escape.h"
 
@@ -31,17 +33,54 @@ Colors colors_for(bool color, Severity severity) {
 }
 
 // A source with thousands of reports formats as many positions: to_chars
-// does it without the parsing of a format.
+// does it without the parsing of a format, in at most 20 characters.
+constexpr size_t kNumberWidth = 20;
 void append_number(std::string& out, int64_t value) {
-  char digits[24];
+  char digits[kNumberWidth];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, static_cast<size_t>(end - digits));
+}
+
+// A head without colours whose parts need no escape, put together on the
+// stack and appended at once: a source with thousands of reports writes as
+// many heads, nearly all of them such. False, and nothing appended, for any
+// other.
+bool append_plain_head(std::string& out, std::string_view file_name, Severity severity,
+                       const SourceSpan& where, std::initializer_list<std::string_view> message) {
+  char head[512];
+  size_t size = 0;
+  // The separators and the severity's name are printable: only the file
+  // name and the message, which may hold any byte, are tested.
+  auto put = [&](std::string_view text, bool from_source = false) {
+    if (text.size() > sizeof head - size || (from_source && !printable_ascii(text))) return false;
+    std::memcpy(head + size, text.data(), text.size());
+    size += text.size();
+    return true;
+  };
+  if (!put(file_name, true) || sizeof head - size < 2 * kNumberWidth + 2) return false;
+  for (const int64_t number : {where.line, where.column}) {
+    head[size++] = ':';
+    size = static_cast<size_t>(std::to_chars(head + size, head + size + kNumberWidth, number).ptr -
+                               head);
+  }
+  if (!put(": ") || !put(severity_name(severity)) || !put(": ")) return false;
+  for (const std::string_view part : message)
+    if (!put(part, true)) return false;
+  if (!put("\n")) return false;
+  out.append(head, size);
+  return true;
 }
 
 }  // namespace
 
 void append_head(std::string& out, const LocatedStyle& channel, Severity severity,
                  const SourceSpan& where, std::string_view message) {
+  append_head(out, channel, severity, where, std::initializer_list<std::string_view>{message});
+}
+
+void append_head(std::string& out, const LocatedStyle& channel, Severity severity,
+                 const SourceSpan& where, std::initializer_list<std::string_view> message) {
+  if (!channel.color && append_plain_head(out, channel.file_name, severity, where, message)) return;
   Colors c = colors_for(channel.color, severity);
   out.append(c.locus);
   append_escaped(out, channel.file_name);
@@ -50,7 +89,7 @@ void append_head(std::string& out, const LocatedStyle& channel, Severity severit
   out.append(":").append(c.reset);
   out.append(" ").append(c.severity).append(severity_name(severity)).append(":");
   out.append(c.reset).append(" ");
-  append_escaped(out, message);
+  for (const std::string_view part : message) append_escaped(out, part);
   out.append("\n");
 }
 

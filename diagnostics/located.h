@@ -9,6 +9,7 @@
 // The message starts with the comment's text, so the two can be paired.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ const char* severity_name(Severity severity);
 // caret and, under the caret, the fix-it when there is one.
 void append_head(std::string& out, const LocatedStyle& style, Severity severity,
                  const SourceSpan& where, std::string_view message);
+// The same with the message in parts, escaped one after the other, so that
+// no whole message has to be put together first.
+void append_head(std::string& out, const LocatedStyle& style, Severity severity,
+                 const SourceSpan& where, std::initializer_list<std::string_view> message);
 void append_quote(std::string& out, const LocatedStyle& style, const SourceSpan& where,
                   const std::string& line, std::string_view fixit = {});
 

@@ -108,8 +108,10 @@ bool Reporter::made_error(const Diagnostic& d) const {
 }
 
 std::string Reporter::mark(const Diagnostic& d) const {
-  const std::string id(kind_row(d.kind).id);
-  if (is_named_warning(d.kind)) return (made_error(d) ? " [-Werror=" : " [-W") + id + "]";
+  if (is_named_warning(d.kind)) {
+    std::string text = made_error(d) ? " [-Werror=" : " [-W";
+    return text.append(kind_row(d.kind).id).append("]");
+  }
   return made_error(d) ? " [--strict]" : "";
 }
 
@@ -123,9 +125,8 @@ void Reporter::compose_located(const Diagnostic& d, std::string_view mark,
   out.clear();
   // The code closes the line, after any mark, as gcc closes it with the
   // option that controls the warning.
-  append_head(
-      out, style, d.severity, d.span,
-      located_message(d) + std::string(mark) + " [" + std::string(kind_row(d.kind).code) + "]");
+  append_head(out, style, d.severity, d.span,
+              {located_message(d), mark, " [", kind_row(d.kind).code, "]"});
   if (line != nullptr) append_quote(out, style, d.span, *line, fix_under(d, -1));
   for (size_t k = 0; k < d.notes.size(); ++k) {
     const Note& note = d.notes[k];

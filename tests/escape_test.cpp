@@ -23,8 +23,8 @@ TEST(Escape, WritesEveryByteOutsidePrintableAsciiInHex) {
 // ASCII are told apart from it.
 TEST(Escape, FindsTheByteToEscapeAnywhereInALongText) {
   for (const char special : {'\x00', '\t', '\x1f', '\x7f', '\x80', '\xff'}) {
-    for (size_t at = 0; at < 20; ++at) {
-      std::string text = "~ The quick brown fox";
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text = "~ The quick brown fox jumps over the dog";
       text[at] = special;
       std::string expected;
       for (const char c : text) expected += escaped(std::string(1, c));
@@ -54,6 +54,22 @@ TEST(Escape, CaretStandsUnderTheTokenAfterEscapedBytes) {
             "in\\x1b.src:3:7: error: unexpected '\\x07'\n"
             "\t\\x01\\x02 ab\\x1b c\n"
             "\t           ^~~~\n");
+}
+
+// A head whose parts need no escape is put together apart; one that holds
+// a byte to escape, or is longer than that room, the usual way: the same
+// line either way.
+TEST(Escape, HeadIsTheSameWhateverItsLength) {
+  for (const size_t length : {0, 7, 8, 15, 16, 17, 33, 600}) {
+    for (const bool special : {false, true}) {
+      std::string message(length, 'm');
+      if (special && length > 0) message[length / 2] = '\x1b';
+      std::string out;
+      vostrel::append_head(out, {.file_name = "a.src"}, vostrel::Severity::warning,
+                           {0, 1, 3, 5, 3, 6}, {message, " [V0404]"});
+      EXPECT_EQ(out, "a.src:3:5: warning: " + escaped(message) + " [V0404]\n") << length;
+    }
+  }
 }
 
 TEST(Escape, LinesAndColumnsPast32Bits) {
