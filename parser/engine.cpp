@@ -268,7 +268,8 @@ void run_rule_action(void* context, int rule, const SemanticValue* top, const So
   const int length = grammar::kRuleShape.length[rule];
   t.reporter.construct = span_of(spans, length);
   t.reporter.in_construct = true;
-  run_action(t, grammar::kRuleShape.action[rule], length, top, spans, result);
+  run_action(t, grammar::kRuleShape.action[rule], grammar::kRuleShape.op[rule], length, top, spans,
+             result);
   t.reporter.in_construct = false;
 }
 

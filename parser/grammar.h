@@ -13,10 +13,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "scanner/tokens.h"
 #include "translate/actions.h"
+#include "translate/operators.h"
 
 namespace grammar {
 
@@ -155,10 +157,10 @@ inline constexpr RuleRow kRules[] = {
     {simple_stmt, {id, assign, expr}, Action::assignment},
     {simple_stmt, {expr}, Action::isolated_expression},
     {simple_stmt, {id, assign, assign, expr}, Action::doubled_assignment},
-    {expr, {expr, plus, expr}, Action::add},
-    {expr, {expr, minus, expr}, Action::subtract},
+    {expr, {expr, plus, expr}, Action::arithmetic},
+    {expr, {expr, minus, expr}, Action::arithmetic},
     {expr, {lparen, expr, rparen}, Action::parenthesize},
-    {expr, {expr, star, expr}, Action::multiply},
+    {expr, {expr, star, expr}, Action::arithmetic},
     {expr, {id}, Action::identifier},
     {expr, {call}, Action::copy_text},
     {expr, {num}, Action::number},
@@ -195,6 +197,30 @@ constexpr bool is_operator(int terminal) {
          kTerminals[terminal].precedence > 0;
 }
 
+// Each operator of the terminal rows (a precedence above 0) is the Operator
+// whose C text writes its token code; the build checks that every operator
+// row has one and every Operator its row.
+constexpr std::optional<Operator> operator_of(int terminal) {
+  if (!is_operator(terminal)) return std::nullopt;
+  for (const TerminalRow& row : kTerminals)
+    if (row.symbol == terminal) return operator_of_code(row.code);
+  return std::nullopt;
+}
+
+constexpr bool operators_match_terminals() {
+  for (int t = 0; t < kTerminalCount; ++t)
+    if (is_operator(t) && !operator_of(t)) return false;
+  for (Operator op : kOperators) {
+    int rows = 0;
+    for (int t = 0; t < kTerminalCount; ++t) rows += operator_of(t) == op ? 1 : 0;
+    if (rows != 1) return false;
+  }
+  return true;
+}
+static_assert(operators_match_terminals(),
+              "an operator terminal whose token code no Operator writes, or an Operator without "
+              "its terminal row");
+
 // Rule r, counted from 1 as the rows are.
 constexpr bool is_operator_rule(int rule) {
   const RuleRow& row = kRules[rule - 1];
@@ -210,6 +236,9 @@ struct RuleShape {
   std::array<Symbol, kRuleCount + 1> lhs;
   std::array<Action, kRuleCount + 1> action;
   std::array<bool, kRuleCount + 1> has_action;
+  // The operator of a rule whose right side holds one (the arithmetic
+  // action's); plus elsewhere, where nothing reads it.
+  std::array<Operator, kRuleCount + 1> op;
 };
 
 constexpr RuleShape make_rule_shape() {
@@ -221,6 +250,9 @@ constexpr RuleShape make_rule_shape() {
     shape.lhs[r] = kRules[r - 1].lhs;
     shape.action[r] = kRules[r - 1].action;
     shape.has_action[r] = kRules[r - 1].action != Action::none;
+    shape.op[r] = Operator::plus;
+    for (int k = 0; k < shape.length[r]; ++k)
+      if (operator_of(kRules[r - 1].rhs[k])) shape.op[r] = *operator_of(kRules[r - 1].rhs[k]);
   }
   return shape;
 }
@@ -313,6 +345,7 @@ static_assert(rules_are_well_formed(), "a left side is a terminal or a right sid
 constexpr Operand operand_of(Symbol symbol) {
   if (symbol == id) return Operand::identifier;
   if (symbol == num) return Operand::number;
+  if (is_operator(symbol)) return Operand::an_operator;
   if (symbol >= kTerminalCount) return Operand::text;
   return Operand::unread;
 }

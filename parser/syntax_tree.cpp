@@ -125,9 +125,7 @@ void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue*
     case Action::end_function:
     case Action::clear_params:
     case Action::copy_text:
-    case Action::add:
-    case Action::subtract:
-    case Action::multiply:
+    case Action::arithmetic:
     case Action::parenthesize:
     case Action::number:
     case Action::argument_part:

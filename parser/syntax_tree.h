@@ -55,40 +55,6 @@ struct Translation;
 
 namespace syntax {
 
-// Each operator of the terminal rows (a precedence above 0) and its
-// Operator, one to one; the build checks both ways.
-struct OperatorRow {
-  grammar::Symbol terminal;
-  Operator op;
-};
-inline constexpr OperatorRow kOperatorRows[] = {
-    {grammar::plus, Operator::plus},
-    {grammar::minus, Operator::minus},
-    {grammar::star, Operator::times},
-};
-
-constexpr std::optional<Operator> operator_of(int terminal) {
-  for (const OperatorRow& row : kOperatorRows)
-    if (row.terminal == terminal) return row.op;
-  return std::nullopt;
-}
-
-constexpr bool operator_rows_match_terminals() {
-  int operators = 0;
-  for (int t = 0; t < grammar::kTerminalCount; ++t) {
-    if (!grammar::is_operator(t)) continue;
-    ++operators;
-    int rows = 0;
-    for (const OperatorRow& row : kOperatorRows) rows += row.terminal == t ? 1 : 0;
-    if (rows != 1) return false;
-  }
-  for (const OperatorRow& row : kOperatorRows)
-    if (!grammar::is_operator(row.terminal)) return false;
-  return operators == static_cast<int>(std::size(kOperatorRows));
-}
-static_assert(operator_rows_match_terminals(),
-              "an operator terminal without its Operator row, or a row for no operator");
-
 // The relation each relop rule's token stands for ('=' is C's '=='); the
 // build checks that every relop rule has one.
 struct RelationRow {

@@ -90,8 +90,9 @@ class ActionsTest : public testing::Test {
     SemanticValue result = rhs.empty() ? SemanticValue{} : stack[1];
     if (preset != nullptr) *preset = result;
     std::vector<SourceSpan> spans = spans_for(stack.size());
-    run_action(*t, grammar::kRules[rule - 1].action, grammar::rhs_length(grammar::kRules[rule - 1]),
-               &stack.back(), &spans.back(), &result);
+    run_action(*t, grammar::kRules[rule - 1].action, grammar::kRuleShape.op[rule],
+               grammar::rhs_length(grammar::kRules[rule - 1]), &stack.back(), &spans.back(),
+               &result);
     for (std::size_t i = 0; i < rhs.size(); ++i) {
       if (rhs[i].kind == Sym::Kind::text) {
         EXPECT_STREQ(stack[i + 1].text->text, rhs[i].str) << "right side changed";
@@ -107,8 +108,9 @@ class ActionsTest : public testing::Test {
     for (std::size_t i = 0; i < before.size(); ++i) stack[i + 1] = value_of(before[i]);
     SemanticValue result{};
     std::vector<SourceSpan> spans = spans_for(stack.size());
-    run_action(*t, grammar::kRules[rule - 1].action, grammar::rhs_length(grammar::kRules[rule - 1]),
-               &stack.back(), &spans.back(), &result);
+    run_action(*t, grammar::kRules[rule - 1].action, grammar::kRuleShape.op[rule],
+               grammar::rhs_length(grammar::kRules[rule - 1]), &stack.back(), &spans.back(),
+               &result);
     return result;
   }
 

@@ -12,10 +12,10 @@ using namespace grammar;
 
 // The build rejects a row whose action reads other symbols than the row has,
 // or a right side of a length the action does not take.
-static_assert(row_fits_its_action({expr, {expr, minus, expr}, Action::subtract}));
+static_assert(row_fits_its_action({expr, {expr, minus, expr}, Action::arithmetic}));
 static_assert(!row_fits_its_action({expr, {num}, Action::identifier}));
-static_assert(!row_fits_its_action({expr, {lparen, expr, rparen}, Action::add}));
-static_assert(!row_fits_its_action({expr, {expr, plus}, Action::add}));
+static_assert(!row_fits_its_action({expr, {lparen, expr, rparen}, Action::arithmetic}));
+static_assert(!row_fits_its_action({expr, {expr, plus}, Action::arithmetic}));
 static_assert(!row_fits_its_action({set_main, {id}, Action::set_main}));
 
 struct ClassCase {

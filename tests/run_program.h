@@ -57,7 +57,7 @@ struct Interval {
 // The Operator of an arithmetic operator's spelling, through its token row
 // and its terminal row.
 inline Operator operator_named(std::string_view op) {
-  return *syntax::operator_of(grammar::token_class(support::token_row(op).token));
+  return *grammar::operator_of(grammar::token_class(support::token_row(op).token));
 }
 
 // The translation keeps the operators' text, so C's precedence is the one

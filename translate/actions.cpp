@@ -405,7 +405,7 @@ struct Actions {
 
 // Symbol k of the right side; symbol 3 of a list rule is the rest of the
 // list, absent (nullptr) when the rule has fewer symbols.
-void run_action(Translation& t, Action action, int n, const SemanticValue* top,
+void run_action(Translation& t, Action action, Operator op, int n, const SemanticValue* top,
                 const SourceSpan* spans, SemanticValue* result) {
   Actions a{t};
   auto value = [top, n](int k) -> const SemanticValue& { return symbol(top, k, n); };
@@ -450,14 +450,8 @@ void run_action(Translation& t, Action action, int n, const SemanticValue* top,
     case Action::doubled_assignment:
       result->text = a.doubled_assignment(value(1).id, value(4).text, at(1));
       break;
-    case Action::add:
-      result->text = a.operation(value(1).text, c_text(Operator::plus), value(3).text);
-      break;
-    case Action::subtract:
-      result->text = a.operation(value(1).text, c_text(Operator::minus), value(3).text);
-      break;
-    case Action::multiply:
-      result->text = a.operation(value(1).text, c_text(Operator::times), value(3).text);
+    case Action::arithmetic:
+      result->text = a.operation(value(1).text, c_text(op), value(3).text);
       break;
     case Action::parenthesize:
       result->text = a.parenthesized(value(2).text);

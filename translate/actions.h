@@ -9,6 +9,7 @@
 
 #include "diagnostics/position.h"
 #include "scanner/tokens.h"
+#include "translate/operators.h"
 
 struct Translation;
 
@@ -31,9 +32,7 @@ enum class Action : uint8_t {
   assignment,
   isolated_expression,
   doubled_assignment,
-  add,
-  subtract,
-  multiply,
+  arithmetic,  // symbol 2 is an operator, the one the rule names
   parenthesize,
   identifier,
   number,
@@ -53,8 +52,9 @@ enum class Action : uint8_t {
 };
 
 // What an action reads of the right side: symbol k's value is an
-// identifier, a number or a text, or it is not read.
-enum class Operand : uint8_t { unread, identifier, number, text };
+// identifier, a number or a text, or symbol k is an operator (which the
+// rule, not a value, tells), or it is not read.
+enum class Operand : uint8_t { unread, identifier, number, an_operator, text };
 
 // The right sides an action fits: their lengths, and what it reads of their
 // first symbols. Action points fit empty rules only.
@@ -83,9 +83,7 @@ inline constexpr ActionShape kActionShapes[] = {
     {Action::assignment, 3, 3, {identifier, unread, text}},
     {Action::isolated_expression, 1, 1, {text}},
     {Action::doubled_assignment, 4, 4, {identifier, unread, unread, text}},
-    {Action::add, 3, 3, {text, unread, text}},
-    {Action::subtract, 3, 3, {text, unread, text}},
-    {Action::multiply, 3, 3, {text, unread, text}},
+    {Action::arithmetic, 3, 3, {text, an_operator, text}},
     {Action::parenthesize, 3, 3, {unread, text}},
     {Action::identifier, 1, 1, {identifier}},
     {Action::number, 1, 1, {number}},
@@ -120,8 +118,9 @@ static_assert(action_shapes_in_order(), "kActionShapes out of the Action order")
 // value stack: symbol k is at top[k - length]; for an action point, the
 // symbol directly before the point is top[0] and the one before that
 // top[-1]. `spans` holds the symbols' places in the source, alike. `result`
-// holds the preset value and receives the action's.
-void run_action(Translation& t, Action action, int length, const SemanticValue* top,
+// holds the preset value and receives the action's. `op` is the rule's
+// operator, which the arithmetic action writes (its token carries no value).
+void run_action(Translation& t, Action action, Operator op, int length, const SemanticValue* top,
                 const SourceSpan* spans, SemanticValue* result);
 
 // After a parse that reached the end of the source: the warnings that need

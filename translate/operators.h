@@ -3,14 +3,18 @@
 // here, and a switch over these enumerations has no default: a new operator
 // fails the build at every place that must say what it means (its C text,
 // its C precedence, what --run computes) until that place handles it.
-// parser/syntax_tree.h ties each to its terminal row and checks that every
-// operator row has one.
+// An operator is known by its spelling: the token code of its terminal row
+// is the character its C text writes, and parser/syntax_tree.h checks that
+// every operator row has one Operator and every Operator its row.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 enum class Operator : uint8_t { plus, minus, times };
+// Every Operator, for the lookups by spelling below.
+inline constexpr Operator kOperators[] = {Operator::plus, Operator::minus, Operator::times};
 
 // ORDER: as the relop rules' actions name them.
 enum class Relation : uint8_t { greater_or_equal, less_or_equal, not_equal, greater, less, equal };
@@ -60,4 +64,12 @@ constexpr int c_precedence(Operator op) {
       return 2;
   }
   return 0;
+}
+
+// The operator whose C text writes the token code `code` ('+' for plus), if
+// any.
+constexpr std::optional<Operator> operator_of_code(int code) {
+  for (Operator op : kOperators)
+    if (c_text(op).size() == 3 && c_text(op)[1] == code) return op;
+  return std::nullopt;
 }

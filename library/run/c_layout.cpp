@@ -38,7 +38,7 @@ class Layout {
   // An operator as C writes it.
   void operation(const Node& op) {
     token(op, PieceKind::punct, true);
-    const std::optional<Operator> known = syntax::operator_of(op.symbol);
+    const std::optional<Operator> known = grammar::operator_of(op.symbol);
     out_.back().text = known ? trimmed(c_text(*known)) : std::string_view{};
   }
   void repair_comment(bool line_break) {
@@ -72,9 +72,7 @@ void Layout::node(const Node& n) {
     case Action::isolated_expression:
       repair_comment(true);
       return isolated(child(n, 0));
-    case Action::add:
-    case Action::subtract:
-    case Action::multiply:
+    case Action::arithmetic:
       node(child(n, 0));
       operation(child(n, 1));
       return node(child(n, 2));
@@ -168,8 +166,8 @@ void Layout::isolated(const Node& expression) {
 
 // An operator's C text, from the operator rows, without its blanks.
 bool is_operator_text(std::string_view text) {
-  for (const syntax::OperatorRow& row : syntax::kOperatorRows)
-    if (c_text(row.op).substr(1, c_text(row.op).size() - 2) == text) return true;
+  for (Operator op : kOperators)
+    if (c_text(op).substr(1, c_text(op).size() - 2) == text) return true;
   return false;
 }
 

@@ -34,22 +34,15 @@ bool fits_int(int64_t value) {
   return value == static_cast<int32_t>(value);
 }
 
-// The step of an arithmetic instruction whose operands ride in slots. No
-// default: a new operation is lowered nowhere until it has its own step.
+// The step of an arithmetic instruction whose operands ride in slots: the
+// step of the same name.
 Kind arithmetic_step(Op op) {
   switch (op) {
-    case Op::add:
-      return Kind::add;
-    case Op::sub:
-      return Kind::sub;
-    case Op::mul:
-      return Kind::mul;
-    case Op::add_long:
-      return Kind::add_long;
-    case Op::sub_long:
-      return Kind::sub_long;
-    case Op::mul_long:
-      return Kind::mul_long;
+#define VOSTREL_SAME_STEP(name) \
+  case Op::name:                \
+    return Kind::name;
+    VOSTREL_ARITHMETIC_OPS(VOSTREL_SAME_STEP)
+#undef VOSTREL_SAME_STEP
     case Op::move:
     case Op::truncate:
     case Op::jump:
@@ -292,12 +285,7 @@ LoweredFunction FunctionLowering::lower() {
         else
           emit(Kind::truncate, in.a, in.b, 0);
         break;
-      case Op::add:
-      case Op::sub:
-      case Op::mul:
-      case Op::add_long:
-      case Op::sub_long:
-      case Op::mul_long:
+        VOSTREL_ARITHMETIC_OPS(VOSTREL_OP_CASE)
         arithmetic(in);
         break;
       case Op::jump:

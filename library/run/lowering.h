@@ -49,7 +49,7 @@ namespace vostrel_run {
 // clang-format off
 #define VOSTREL_STEP_KINDS(X)                                                          \
   X(move) X(load) X(truncate) X(check)                                                 \
-  X(add) X(sub) X(mul) X(add_k) X(mul_k) X(add_long) X(sub_long) X(mul_long)           \
+  VOSTREL_ARITHMETIC_OPS(X) X(add_k) X(mul_k)                                          \
   X(jump)                                                                              \
   X(jump_lt) X(jump_le) X(jump_gt) X(jump_ge) X(jump_eq) X(jump_ne)                    \
   X(jump_lt_k) X(jump_le_k) X(jump_gt_k) X(jump_ge_k) X(jump_eq_k) X(jump_ne_k)        \

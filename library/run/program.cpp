@@ -263,7 +263,7 @@ std::optional<Value> FunctionCompiler::number(int32_t value) {
 }
 
 bool is_operation(const SyntaxTree& tree, const Node& n) {
-  return n.rule != 0 && n.child_count == 3 && syntax::operator_of(tree.child(n, 1).symbol);
+  return n.rule != 0 && n.child_count == 3 && grammar::operator_of(tree.child(n, 1).symbol);
 }
 
 // The operands and operators of a chain of arithmetic that the C text
@@ -295,7 +295,7 @@ std::optional<Value> FunctionCompiler::chain(const std::vector<const Node*>& ope
   std::optional<Value> left = operand(*operands[next]);
   while (left && next < operators.size()) {
     const Node& at = *operators[next];
-    const Operator op = *syntax::operator_of(at.symbol);
+    const Operator op = *grammar::operator_of(at.symbol);
     const int level = c_precedence(op);
     if (level < lowest) break;
     ++next;

@@ -27,15 +27,19 @@ enum class MainForm { traditional, standard_c };
 
 inline constexpr int64_t kUnset = INT64_MIN;
 
+// The arithmetic operations: a = b OP c, checked for int, then the same
+// checked for long. One list, so that an operation added here is also a step
+// of the lowered program (lowering.h) and lowered as arithmetic; what it
+// computes and reports is machine.cpp's.
+#define VOSTREL_ARITHMETIC_OPS(X) X(add) X(sub) X(mul) X(add_long) X(sub_long) X(mul_long)
+#define VOSTREL_OP_NAME(name) name,
+#define VOSTREL_OP_CASE(name) case Op::name:
+
+// clang-format off
 enum class Op : uint8_t {
   move,      // a = b
   truncate,  // a = (int)b, for a value of type long
-  add,       // a = b + c, checked for int
-  sub,
-  mul,
-  add_long,  // the same, checked for long
-  sub_long,
-  mul_long,
+  VOSTREL_ARITHMETIC_OPS(VOSTREL_OP_NAME)
   jump,     // to a
   jump_lt,  // to a when b < c
   jump_le,
@@ -46,6 +50,7 @@ enum class Op : uint8_t {
   call,  // a = function b, its arguments at c in the argument pool
   ret,   // return a
 };
+// clang-format on
 
 // What an instruction's operands are, for the passes that read every
 // instruction alike (what it writes, what it reads). No default: a new
@@ -58,12 +63,7 @@ constexpr OpShape shape_of(Op op) {
     case Op::move:
     case Op::truncate:
       return OpShape::move;
-    case Op::add:
-    case Op::sub:
-    case Op::mul:
-    case Op::add_long:
-    case Op::sub_long:
-    case Op::mul_long:
+      VOSTREL_ARITHMETIC_OPS(VOSTREL_OP_CASE)
       return OpShape::arithmetic;
     case Op::jump_lt:
     case Op::jump_le:
