@@ -4,8 +4,8 @@
 // fails the build at every place that must say what it means (its C text,
 // its C precedence, what --run computes) until that place handles it.
 // An operator is known by its spelling: the token code of its terminal row
-// is the character its C text writes, and parser/syntax_tree.h checks that
-// every operator row has one Operator and every Operator its row.
+// is the character its C text writes, and the grammar checks that every
+// operator row has one Operator and every Operator its row.
 #pragma once
 
 #include <cstdint>
