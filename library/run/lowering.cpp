@@ -5,6 +5,7 @@
 #include "library/run/lowering.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vostrel_run {
 
@@ -35,27 +36,17 @@ bool fits_int(int64_t value) {
 }
 
 // The step of an arithmetic instruction whose operands ride in slots: the
-// step of the same name.
+// step of the same name, found in the one list of arithmetic operations.
+#define VOSTREL_OP_OF(name) Op::name,
+#define VOSTREL_STEP_OF(name) Kind::name,
+constexpr Op kArithmeticOps[] = {VOSTREL_ARITHMETIC_OPS(VOSTREL_OP_OF)};
+constexpr Kind kArithmeticSteps[] = {VOSTREL_ARITHMETIC_OPS(VOSTREL_STEP_OF)};
+#undef VOSTREL_OP_OF
+#undef VOSTREL_STEP_OF
+
 Kind arithmetic_step(Op op) {
-  switch (op) {
-#define VOSTREL_SAME_STEP(name) \
-  case Op::name:                \
-    return Kind::name;
-    VOSTREL_ARITHMETIC_OPS(VOSTREL_SAME_STEP)
-#undef VOSTREL_SAME_STEP
-    case Op::move:
-    case Op::truncate:
-    case Op::jump:
-    case Op::jump_lt:
-    case Op::jump_le:
-    case Op::jump_gt:
-    case Op::jump_ge:
-    case Op::jump_eq:
-    case Op::jump_ne:
-    case Op::call:
-    case Op::ret:
-      break;
-  }
+  for (size_t i = 0; i < std::size(kArithmeticOps); ++i)
+    if (kArithmeticOps[i] == op) return kArithmeticSteps[i];
   return Kind::move;  // not arithmetic: lower() never asks
 }
 
