@@ -38,13 +38,17 @@ Json json_place(const SourceSpan& span) {
           {"end_column", span.end_column}};
 }
 
-Json json_diagnostic(const Diagnostic& d, std::string_view file) {
-  Json notes = Json::array();
-  for (const vostrel::Note& note : d.notes) {
+Json json_notes(const std::vector<vostrel::Note>& notes) {
+  Json list = Json::array();
+  for (const vostrel::Note& note : notes) {
     Json entry = {{"message", escaped(note.message)}};
     entry.update(json_place(note.span));
-    notes.push_back(std::move(entry));
+    list.push_back(std::move(entry));
   }
+  return list;
+}
+
+Json json_diagnostic(const Diagnostic& d, std::string_view file) {
   Json entry = {{"kind", kind_id(d.kind)},
                 {"code", kind_code(d.kind)},
                 {"severity", severity_name(d.severity)},
@@ -52,7 +56,7 @@ Json json_diagnostic(const Diagnostic& d, std::string_view file) {
                 {"name", escaped(d.name)},
                 {"file", file}};
   entry.update(json_place(d.span));
-  entry["notes"] = std::move(notes);
+  entry["notes"] = json_notes(d.notes);
   return entry;
 }
 
@@ -148,6 +152,17 @@ std::string diagnostics_json(std::span<const Diagnostic> diagnostics, std::strin
   Json document = Json::array();
   for (const Diagnostic& d : diagnostics) document.push_back(json_diagnostic(d, file));
   return text_of(document);
+}
+
+std::string run_report_json(const std::optional<vostrel::RunReport>& report,
+                            std::string_view file) {
+  if (!report) return text_of(nullptr);
+  Json entry = {{"severity", severity_name(report->severity)},
+                {"message", escaped(report->message)},
+                {"file", file}};
+  entry.update(json_place(report->span));
+  entry["notes"] = json_notes(report->notes);
+  return text_of(entry);
 }
 
 std::string diagnostics_sarif(std::span<const Diagnostic> diagnostics, std::string_view file,

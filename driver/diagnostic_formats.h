@@ -5,11 +5,12 @@
 // diagnostic, in the order they arose.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "vostrel/diagnostic.h"
+#include "vostrel/vostrel.h"
 
 enum class DiagnosticsFormat { text, json, sarif };
 
@@ -23,6 +24,10 @@ std::string_view kind_description(vostrel::DiagnosticKind kind);
 // newline.
 std::string diagnostics_json(std::span<const vostrel::Diagnostic> diagnostics,
                              std::string_view file);
+
+// --run's report (vostrel::Result::run_report) as one object of the same
+// form, less the kind, the code and the name; "null" when there is none.
+std::string run_report_json(const std::optional<vostrel::RunReport>& report, std::string_view file);
 
 // The SARIF 2.1.0 log of one run of vostrel (at `version`) on `file`: one
 // result per diagnostic, its rule the diagnostic's kind, its region the

@@ -106,6 +106,16 @@ void stopped(const Options& options, Reporter& reporter, Result& result) {
   result.status = kExitFatal;
 }
 
+// --run's report as data, as its located text words it.
+RunReport report_of(const vostrel_run::RunProblem& problem) {
+  RunReport report{problem.at_run_time ? Severity::runtime_error : Severity::error,
+                   problem.message,
+                   problem.where,
+                   {}};
+  if (!problem.note.empty()) report.notes.push_back({problem.note, problem.where});
+  return report;
+}
+
 // --run: the program that output.c holds, run after the translation; what
 // it prints and what went wrong join the translation's own output.
 void run_program(Translation& t, const Options& options, const Watch& watch, Result& result) {
@@ -133,6 +143,7 @@ void run_program(Translation& t, const Options& options, const Watch& watch, Res
     if (r.comments.stream != nullptr) std::fflush(r.comments.stream);
     const LocatedStyle style{options.color, r.style.file_name};
     r.errors.write(vostrel_run::located_text(*run.problem, watch.lines->lines(), style));
+    result.run_report = report_of(*run.problem);
   }
   result.status = run.status;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "diagnostics/located.h"
 #include "vostrel/vostrel.h"
 
 namespace {
@@ -171,6 +172,18 @@ TEST(Api, RunGivesTheCommandLinesBytes) {
     EXPECT_EQ(r.comments, read_file(dir / "expected.stdout"));
     EXPECT_EQ(r.errors, read_file(dir / "expected.stderr"));
     EXPECT_EQ(r.status, std::stoi(read_file(dir / "expected.exit", "0")));
+    // The run's report as data says what its located text says.
+    const bool reported = r.status == 3 || r.errors.find("program not run") != std::string::npos;
+    ASSERT_EQ(r.run_report.has_value(), reported);
+    if (reported) {
+      const vostrel::RunReport& report = *r.run_report;
+      const std::string head = "<stdin>:" + std::to_string(report.span.line) + ":" +
+                               std::to_string(report.span.column) + ": " +
+                               vostrel::severity_name(report.severity) + ": " + report.message;
+      EXPECT_NE(r.errors.find(head), std::string::npos) << head;
+      for (const vostrel::Note& note : report.notes)
+        EXPECT_NE(r.errors.find("note: " + note.message), std::string::npos) << note.message;
+    }
   }
   EXPECT_GT(cases, 0);
 }

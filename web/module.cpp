@@ -6,7 +6,9 @@
 //
 // The diagnostics go to the page as data: the JSON document that
 // --diagnostics-format=json writes, with each diagnostic's kind, span and
-// every note, so the page reads no located text to find them. The module is
+// every note, so the page reads no located text to find them; and --run's
+// report, when the program did not run to its end, as one object of the
+// same form. The module is
 // the command-line program with this entry beside main, so the driver's
 // writer of that document is linked in already.
 #include <emscripten/emscripten.h>
@@ -71,11 +73,12 @@ vostrel::Options options_of(std::string_view text) {
   return options;
 }
 
-// A translation as the page reads it: the library's result and its
-// diagnostics as the JSON document.
+// A translation as the page reads it: the library's result, its
+// diagnostics as the JSON document and --run's report as JSON.
 struct WebResult {
   vostrel::Result result;
   std::string diagnostics;
+  std::string run_report;
 };
 
 // The texts of a result, by the number the page names them with.
@@ -89,8 +92,10 @@ const std::string& text_of(const WebResult& web, int which) {
       return web.result.errors;
     case 3:
       return web.result.tree;
-    default:
+    case 4:
       return web.diagnostics;
+    default:
+      return web.run_report;
   }
 }
 
@@ -102,9 +107,10 @@ EMSCRIPTEN_KEEPALIVE WebResult* vostrel_web_translate(const char* source, std::s
                                                       const char* options,
                                                       std::size_t options_length) {
   const vostrel::Options asked = options_of(std::string_view(options, options_length));
-  auto* web =
-      new WebResult{vostrel::translate(std::string_view(source, length), asked, kSourceName), {}};
+  auto* web = new WebResult{
+      vostrel::translate(std::string_view(source, length), asked, kSourceName), {}, {}};
   web->diagnostics = diagnostics_json(web->result.diagnostics, kSourceName);
+  web->run_report = run_report_json(web->result.run_report, kSourceName);
   return web;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,8 @@ struct Options : ReportSettings {
   // --run: after the translation, the C program runs inside the library with
   // `arguments` as its command-line arguments. What it prints follows the
   // comments; a runtime error, or why it was not run, follows the errors as
-  // a located report (coloured with `color`, even without `locations`); and
-  // Result::status is the run's.
+  // a located report (coloured with `color`, even without `locations`) and
+  // is Result::run_report as data; and Result::status is the run's.
   bool run = false;
   std::vector<std::string> arguments;
   // Called with Result::program once the translation is complete and before
@@ -60,6 +61,18 @@ struct Options : ReportSettings {
   // stay empty.
   std::FILE* comments_to = nullptr;
   std::FILE* errors_to = nullptr;
+};
+
+// What --run reports when the program did not run to its end: a runtime
+// error (Severity::runtime_error), or why the program was not run
+// (Severity::error, its message beginning "program not run: "). The located
+// report in Result::errors says the same in text.
+struct RunReport {
+  Severity severity;
+  std::string message;
+  SourceSpan span;
+  // The note the report ends with, at the report's place; none, or one.
+  std::vector<Note> notes;
 };
 
 struct Result {
@@ -88,6 +101,8 @@ struct Result {
   // The translation's status as above, whether or not the program ran.
   int translation_status = 0;
   std::vector<Diagnostic> diagnostics;
+  // With Options::run, when the program did not run to its end.
+  std::optional<RunReport> run_report;
   // The syntax tree the parse made, up to where it stopped (with
   // Options::syntax_tree, unless the translation ran out of memory).
   std::shared_ptr<const syntax::SyntaxTree> syntax_tree;

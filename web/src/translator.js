@@ -174,8 +174,12 @@ export function commandLine(options = {}, support = {}) {
 // endLine and endColumn are the place just past the span. `note` is the
 // first note's message ("" when it has none), as the page has always given.
 export function diagnosticsOf(documentText) {
-  const place = (d) => ({ line: d.line, column: d.column, endLine: d.end_line, endColumn: d.end_column });
-  return JSON.parse(documentText).map((d) => ({
+  return JSON.parse(documentText).map(diagnosticOf);
+}
+
+function diagnosticOf(d) {
+  const place = (at) => ({ line: at.line, column: at.column, endLine: at.end_line, endColumn: at.end_column });
+  return {
     kind: d.kind,
     code: d.code,
     severity: d.severity,
@@ -184,40 +188,15 @@ export function diagnosticsOf(documentText) {
     ...place(d),
     notes: d.notes.map((n) => ({ message: n.message, ...place(n) })),
     note: d.notes[0]?.message ?? "",
-  }));
+  };
 }
 
-// What --run adds to standard error when the program did not run to its
-// end: one located report, the last, of a runtime error or of why the
-// program was not run. The library writes it there only, not among the
-// translation's diagnostics, so it is read from that text: its first line
-// "FILE:LINE:COLUMN: SEVERITY: MESSAGE", the source line and the caret line
-// that spans the place, and a note line.
-export function runReport(stderrText, fileName = kSourceName) {
-  // eslint-disable-next-line no-control-regex
-  const lines = stderrText.replace(/\x1b\[[0-9;]*m/g, "").split("\n");
-  const head = /^(\d+):(\d+): (runtime error|error): (program not run: .*|.*)$/;
-  const noteHead = /^\d+:\d+: note: (.*)$/;
-  for (let i = lines.length - 1; i >= 0; --i) {
-    if (!lines[i].startsWith(`${fileName}:`)) continue;
-    const m = head.exec(lines[i].slice(fileName.length + 1));
-    if (!m || (m[3] === "error" && !m[4].startsWith("program not run: "))) continue;
-    const [, line, column, severity, message] = m;
-    const d = { kind: "run", severity, message, name: "", line: Number(line), column: Number(column) };
-    d.endLine = d.line;
-    d.endColumn = d.column;
-    let at = i + 1;
-    const caret = /^[\t ]*(\^~*)$/.exec(lines[i + 2] ?? "");
-    if (caret && !lines[i + 1].startsWith(`${fileName}:`)) {
-      d.endColumn = d.column + caret[1].length;
-      at = i + 3;
-    }
-    const note = lines[at]?.startsWith(`${fileName}:`) ? noteHead.exec(lines[at].slice(fileName.length + 1)) : null;
-    d.note = note ? note[1] : "";
-    d.notes = note ? [{ message: note[1] }] : [];
-    return d;
-  }
-  return null;
+// --run's report when the program did not run to its end (a runtime error,
+// or why the program was not run), from the JSON the module gives for it:
+// one diagnostic of kind "run", with no code and no name, or null.
+export function runReportOf(reportText) {
+  const report = JSON.parse(reportText);
+  return report === null ? null : diagnosticOf({ ...report, kind: "run", code: undefined, name: "" });
 }
 
 // The diagnostic comments on standard output, "/*MESSAGE\n\t\t*/" each, as
@@ -290,6 +269,7 @@ function translateInLibrary(instance, bytes, { standardC, locations, trace, tree
     errors: text(2),
     tree: text(3),
     diagnostics: decoder.decode(text(4)),
+    runReport: decoder.decode(text(5)),
   };
   instance._vostrel_web_free(result);
   return answer;
@@ -355,7 +335,7 @@ export async function createTranslator({ factory, wasm, supportLater = false }) 
     const result = resultOf(args, raw, answer.status, options);
     result.diagnostics = diagnosticsOf(answer.diagnostics);
     // --run's own report, after the translation's.
-    const report = options.run ? runReport(result.stderr) : null;
+    const report = runReportOf(answer.runReport);
     if (report) result.diagnostics.push(report);
     return result;
   }

@@ -13,7 +13,7 @@ import { before, describe, test } from "node:test";
 
 import { generatedSource } from "./programs.mjs";
 import { kSourceName, loadTranslator, root, runNative } from "./harness.mjs";
-import { commandLine, diagnosticsOf, parseComments, runReport } from "../src/translator.js";
+import { commandLine, diagnosticsOf, parseComments } from "../src/translator.js";
 
 let translator;
 before(async () => {
@@ -288,30 +288,6 @@ describe("the diagnostics as data", () => {
     assert.equal(translator.explain(""), null);
   });
 
-  // stderr text | the run's report
-  const reports = [
-    {
-      name: "a runtime error with its quote, caret and note, after the translation's reports",
-      text:
-        "program.src:5:7: warning: variable 'x' is read before any assignment sets it [-Wuninitialized]\n" +
-        "  y = x + a;\n" +
-        "      ^\n" +
-        "program.src:5:7: runtime error: variable 'x' is read before any assignment sets it\n" +
-        "  y = x + a;\n" +
-        "      ^\n" +
-        "program.src:4:7: note: 'x' declared here\n",
-      want: { kind: "run", severity: "runtime error", message: "variable 'x' is read before any assignment sets it", name: "", line: 5, column: 7, endLine: 5, endColumn: 8, note: "'x' declared here", notes: [{ message: "'x' declared here" }] },
-    },
-    {
-      name: "a program not run, in colour, without a quote",
-      text: "\x1b[01mprogram.src:3:1:\x1b[0m \x1b[01;31merror:\x1b[0m program not run: the parse stopped here\n",
-      want: { kind: "run", severity: "error", message: "program not run: the parse stopped here", name: "", line: 3, column: 1, endLine: 3, endColumn: 1, note: "", notes: [] },
-    },
-    { name: "a translation's error is not the run's", text: "program.src:2:3: error: parse error\n  whiel\n  ^~~~~\n", want: null },
-    { name: "another file's lines are not this source's", text: "other.src:1:1: runtime error: overflow\n", want: null },
-  ];
-  for (const c of reports) test(`the run's report: ${c.name}`, () => assert.deepEqual(runReport(c.text), c.want));
-
   test("comments as printed", () => {
     assert.deepEqual(parseComments("/*parse error\n\t\t*//*Isolated expression\n\t\t*/"), ["parse error", "Isolated expression"]);
   });
@@ -370,5 +346,28 @@ describe("--run", () => {
     assert.equal(runtime.length, 1, result.stderr);
     assert.deepEqual([runtime[0].line, runtime[0].column], [5, 7]);
     assert.match(runtime[0].message, /'x'/);
+  });
+
+  // case | --run's report as the page takes it, as data: the last diagnostic
+  test("the run's report is the module's data, as its located text words it", async () => {
+    const at = (line, column, endColumn) => ({ line, column, endLine: line, endColumn });
+    const unset = "'x' is a variable of 'f'; C would read an indeterminate value";
+    const want = [
+      ["gcd 48 18", null],
+      [
+        "a variable read before it is set",
+        { kind: "run", code: undefined, severity: "runtime error", message: "variable 'x' is read before any assignment sets it", name: "", ...at(5, 7, 8), notes: [{ message: unset, ...at(5, 7, 8) }], note: unset },
+      ],
+      ["an overflow", { kind: "run", code: undefined, severity: "runtime error", message: "signed integer overflow: 70000 * 70000 cannot be represented in type 'int'", name: "", ...at(5, 9, 10), notes: [], note: "" }],
+    ];
+    for (const [what, report] of want) {
+      const [, bytes, args] = cases.find(([name]) => name === what);
+      const result = await translator.translate(bytes, { run: args, locations: false });
+      const last = result.diagnostics.at(-1) ?? null;
+      assert.deepEqual(last?.kind === "run" ? last : null, report, what);
+    }
+    const notRun = (await translator.translate(cases.at(-1)[1], { run: [] })).diagnostics.at(-1);
+    assert.deepEqual([notRun.kind, notRun.severity], ["run", "error"]);
+    assert.match(notRun.message, /^program not run: /);
   });
 });
