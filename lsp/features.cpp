@@ -357,36 +357,26 @@ json with_explanations(json found, Document& document, const std::string& uri, c
 
 json signature_help(Document& document, const Position& at) {
   const Analysis& a = document.analysis();
-  const size_t before = a.tokens_before(offset_at(document, at));
-  int depth = 0, commas = 0;
-  for (size_t k = before; k-- > 0;) {
-    const int code = a.tokens[k].code;
-    if (code == ')') ++depth;
-    if (code == ',' && depth == 0) ++commas;
-    if (code == ';' || code == KW_BEGIN || code == KW_DO) return nullptr;
-    if (code != '(') continue;
-    if (depth-- > 0) continue;
-    if (k == 0 || a.tokens[k - 1].code != ID) return nullptr;
-    const int function = a.symbol_of[k - 1];
-    if (function < 0 || a.symbols[function].kind != SymbolKind::function) return nullptr;
-    const Symbol& f = a.symbols[function];
-    std::string label = std::string(f.name) + "(";
-    json parameters = json::array();
-    for (size_t p = 0; p < f.parameters.size(); ++p) {
-      if (p > 0) label += ", ";
-      const std::string name(a.symbols[f.parameters[p]].name);
-      parameters.push_back({{"label", {label.size(), label.size() + name.size()}}});
-      label += name;
-    }
-    label += ")";
-    return {{"signatures",
-             {{{"label", label},
-               {"documentation", signature_of(a, function)},
-               {"parameters", parameters}}}},
-            {"activeSignature", 0},
-            {"activeParameter", commas}};
+  const std::optional<CallAround> call = a.call_around(a.tokens_before(offset_at(document, at)));
+  if (!call) return nullptr;
+  const int function = a.symbol_of[call->name];
+  if (function < 0 || a.symbols[function].kind != SymbolKind::function) return nullptr;
+  const Symbol& f = a.symbols[function];
+  std::string label = std::string(f.name) + "(";
+  json parameters = json::array();
+  for (size_t p = 0; p < f.parameters.size(); ++p) {
+    if (p > 0) label += ", ";
+    const std::string name(a.symbols[f.parameters[p]].name);
+    parameters.push_back({{"label", {label.size(), label.size() + name.size()}}});
+    label += name;
   }
-  return nullptr;
+  label += ")";
+  return {{"signatures",
+           {{{"label", label},
+             {"documentation", signature_of(a, function)},
+             {"parameters", parameters}}}},
+          {"activeSignature", 0},
+          {"activeParameter", call->argument}};
 }
 
 json completion(Document& document, const Position& at) {
@@ -450,10 +440,13 @@ json semantic_tokens(Document& document) {
     if (t.group == TokenGroup::arithmetic || t.group == TokenGroup::comparison || t.code == '=')
       type = operator_;
     if (t.code == ID) {
+      // A name that names nothing is a function's where it stands as a
+      // call's or a function's name, a variable's anywhere else.
       const int s = a.symbol_of[i];
-      const SymbolKind kind = s >= 0                        ? a.symbols[s].kind
-                              : a.tokens[i + 1].code == '(' ? SymbolKind::function
-                                                            : SymbolKind::variable;
+      const bool function_name = a.is_call(i) || a.names_function(i);
+      const SymbolKind kind = s >= 0          ? a.symbols[s].kind
+                              : function_name ? SymbolKind::function
+                                              : SymbolKind::variable;
       type = kind == SymbolKind::function    ? function
              : kind == SymbolKind::parameter ? parameter
                                              : variable;

@@ -343,6 +343,32 @@ class TreeAndWalk(Names):
         self.assertEqual([(s["name"], [c["name"] for c in s["children"]]) for s in outline],
                          [("f", ["a", "x"]), ("g", ["b", "y", "q"]), ("h", ["c", "z", "q"])])
 
+    def test_signature_help_finds_the_call_the_tree_has_around_the_cursor(self):
+        text = ("main function = g;\nfunction add ( input p, q )\nbegin\n  var s;\n  s = p + q;\n"
+                "  output s;\nend\nfunction g ( input n )\nbegin\n  var r;\n  r = add\n"
+                "    (n, n);\n  r = add(r, 1 + ;\n  output r;\nend\n")
+        self.open(text)
+        for where, argument in [((11, 5), 0), ((11, 8), 1),  # its '(' on the line after its name
+                                ((11, 10), None),            # after its ')'
+                                ((1, 24), None),             # a head's parameters are no call
+                                ((12, 13), 1),               # the call the parse stopped in
+                                ((12, 16), 1)]:              # after the stop, the walk back
+            with self.subTest(where=where):
+                found = self.result("textDocument/signatureHelp", spot(*where))
+                if argument is None:
+                    self.assertIsNone(found)
+                else:
+                    self.assertEqual((found["signatures"][0]["label"], found["activeParameter"]),
+                                     ("add(p, q)", argument))
+
+    def test_the_headers_name_names_a_function_even_when_none_is_defined(self):
+        self.open("main function = nowhere;\nfunction f ( input a )\nbegin\n  var x;\n  x = a;\n"
+                  "  output x;\nend\n")
+        data = self.result("textDocument/semanticTokens/full", {"textDocument": {"uri": URI}})["data"]
+        self.assertEqual(data[15:20], [0, 2, 7, 1, 0])  # the fourth token, a function's
+        refused = self.client.request("textDocument/prepareRename", spot(0, 18))
+        self.assertIn("'nowhere' is no function the source defines", refused["error"]["message"])
+
 
 class LargeDocument(Names):
     def test_places_far_into_a_long_document(self):
