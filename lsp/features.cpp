@@ -74,16 +74,11 @@ std::string code_name(std::string_view name) {
   return "`" + std::string(name) + "`";
 }
 
-bool is_keyword(std::string_view word) {
-  for (const TokenRule& rule : kTokenRules)
-    if (rule.group == TokenGroup::keyword && word == rule.shown) return true;
-  return false;
-}
-
-const char* spelling_of_terminal(int terminal) {
+// The token row that returns a terminal's code; null for the end of input.
+const TokenRule* row_of_terminal(int terminal) {
   for (const TokenRule& rule : kTokenRules)
     if (rule.action == RuleAction::return_token && rule.token == grammar::kTerminals[terminal].code)
-      return rule.shown;
+      return &rule;
   return nullptr;
 }
 
@@ -386,13 +381,21 @@ json completion(Document& document, const Position& at) {
   // A word being typed is no part of what comes before it.
   if (before > 0 && a.span(before - 1).end_offset == offset && a.tokens[before - 1].code == ID)
     --before;
+  // What may come next is the parse tables' own answer: the parser's run
+  // over the tokens before the cursor, which up to the stop is the step the
+  // parse took (the tree keeps no parse states), refuses what the grammar
+  // refuses after a parse error, and reads on after a translation limit as
+  // the grammar does. The keywords among its terminals are those whose
+  // token row is a keyword's; the functions are offered where a name may
+  // be a call's (not the output's name, nor a call's argument).
   json items = json::array();
   bool names = false;
-  for (int terminal : acceptable_terminals(a.tokens, before)) {
+  const Acceptable next = acceptable_after(a.tokens, before);
+  for (int terminal : next.terminals) {
     if (terminal == grammar::id) names = true;
-    const char* spelling = spelling_of_terminal(terminal);
-    if (spelling != nullptr && is_keyword(spelling))
-      items.push_back({{"label", spelling}, {"kind", 14}});
+    const TokenRule* row = row_of_terminal(terminal);
+    if (row != nullptr && row->group == TokenGroup::keyword)
+      items.push_back({{"label", row->shown}, {"kind", 14}});
   }
   const int definition = a.definition_at(offset);
   const bool in_body = definition >= 0 && a.definitions[definition].variables_end &&
@@ -406,7 +409,7 @@ json completion(Document& document, const Position& at) {
                          {"kind", 6},
                          {"detail", kind_word(a.symbols[s].kind)}});
   // The functions defined so far, each once.
-  for (int d = 0; d <= definition; ++d) {
+  for (int d = 0; next.call && d <= definition; ++d) {
     const int s = a.definitions[d].function;
     if (a.symbols[s].declaration != a.definitions[d].first_token + 1) continue;
     const Symbol& g = a.symbols[s];

@@ -297,8 +297,11 @@ class CrLf(Names):
                      a["edit"]["changes"][uri][0]["newText"]) for a in actions]
         self.assertEqual(declared, [("Declare 'p' as a variable of 'f'", at(4, 6), ", p"),
                                     ("Declare 'q' as a variable of 'f'", at(5, 6), ", q")])
-        labels = {i["label"] for i in self.result("textDocument/completion", spot(6, 9, uri))}
-        self.assertTrue({"a", "x", "p", "q", "f"} <= labels, labels)
+        # The output's name is never a call's: there the functions are not offered.
+        for where, offered in [((5, 11), {"a", "x", "p", "q", "f"}), ((6, 9), {"a", "x", "p", "q"})]:
+            with self.subTest(where=where):
+                labels = {i["label"] for i in self.result("textDocument/completion", spot(*where, uri))}
+                self.assertEqual(labels & {"a", "x", "p", "q", "f"}, offered)
 
 
 class TreeAndWalk(Names):
