@@ -298,10 +298,11 @@ class CrLf(Names):
         self.assertEqual(declared, [("Declare 'p' as a variable of 'f'", at(4, 6), ", p"),
                                     ("Declare 'q' as a variable of 'f'", at(5, 6), ", q")])
         # The output's name is never a call's: there the functions are not offered.
-        for where, offered in [((5, 11), {"a", "x", "p", "q", "f"}), ((6, 9), {"a", "x", "p", "q"})]:
+        names = {"a", "x", "p", "q", "f"}
+        for where, offered in [((5, 11), names), ((6, 9), names - {"f"})]:
             with self.subTest(where=where):
-                labels = {i["label"] for i in self.result("textDocument/completion", spot(*where, uri))}
-                self.assertEqual(labels & {"a", "x", "p", "q", "f"}, offered)
+                items = self.result("textDocument/completion", spot(*where, uri))
+                self.assertEqual({i["label"] for i in items} & names, offered)
 
 
 class TreeAndWalk(Names):
@@ -367,7 +368,8 @@ class TreeAndWalk(Names):
     def test_the_headers_name_names_a_function_even_when_none_is_defined(self):
         self.open("main function = nowhere;\nfunction f ( input a )\nbegin\n  var x;\n  x = a;\n"
                   "  output x;\nend\n")
-        data = self.result("textDocument/semanticTokens/full", {"textDocument": {"uri": URI}})["data"]
+        whole = {"textDocument": {"uri": URI}}
+        data = self.result("textDocument/semanticTokens/full", whole)["data"]
         self.assertEqual(data[15:20], [0, 2, 7, 1, 0])  # the fourth token, a function's
         refused = self.client.request("textDocument/prepareRename", spot(0, 18))
         self.assertIn("'nowhere' is no function the source defines", refused["error"]["message"])
