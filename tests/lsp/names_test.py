@@ -365,6 +365,14 @@ class TreeAndWalk(Names):
                     self.assertEqual((found["signatures"][0]["label"], found["activeParameter"]),
                                      ("add(p, q)", argument))
 
+    def test_a_name_before_a_parenthesis_is_what_the_tree_says(self):
+        # The variable list misses its ';': its last name comes before a '('
+        # that starts no call, and the parse stops there.
+        self.open("main function = f;\nfunction f ( input a )\nbegin\n  var x\n  (a) = 1;\n"
+                  "  output x;\nend\n")
+        refused = self.client.request("textDocument/rename", {**spot(1, 19), "newName": "x"})
+        self.assertIn("'x' is already a variable of 'f' (line 4)", refused["error"]["message"])
+
     def test_the_headers_name_names_a_function_even_when_none_is_defined(self):
         self.open("main function = nowhere;\nfunction f ( input a )\nbegin\n  var x;\n  x = a;\n"
                   "  output x;\nend\n")
