@@ -378,6 +378,7 @@ struct TreeReading {
         return;
       case syntax::NameRole::function:  // marked with its head
         read[static_cast<size_t>(token_of[n])] = true;
+        a.place_of[static_cast<size_t>(token_of[n])] = Place::definition;
         return;
       case syntax::NameRole::parameter:
       case syntax::NameRole::variable:
@@ -395,6 +396,7 @@ struct TreeReading {
       case syntax::NameRole::called:
         symbol = called(n);
         use = Use::call;
+        a.place_of[static_cast<size_t>(token_of[n])] = Place::call;
         break;
     }
     read[static_cast<size_t>(token_of[n])] = true;
@@ -453,6 +455,35 @@ struct TreeReading {
     declare_first_uses();
   }
 
+  // Each call node's name and parentheses. Arguments are names and numbers,
+  // so no call holds another, and the nodes, made in the order the parse
+  // reduced them, come in source order.
+  void call(const syntax::Node& made) {
+    const std::span<const int32_t> parts = tree.children(made);
+    const int32_t name = token_of[parts[0]], open = token_of[parts[1]], close = token_of[parts[3]];
+    if (name >= 0 && open >= 0 && close >= 0)
+      a.calls.push_back(
+          {static_cast<size_t>(name), static_cast<size_t>(open), static_cast<size_t>(close)});
+  }
+
+  // A call the parse stopped inside is no node yet: its name and '(' are
+  // subtrees left side by side on the parse stack, which no other rule puts
+  // there, and it reaches to its ')' if that was read, else to the stop.
+  void open_call() {
+    const std::span<const int32_t> roots = tree.roots();
+    const auto is = [&](size_t k, grammar::Symbol symbol) {
+      return k < roots.size() && node(roots[k]).symbol == symbol && token_of[roots[k]] >= 0;
+    };
+    for (size_t k = 0; k + 1 < roots.size(); ++k) {
+      if (!is(k, grammar::id) || !is(k + 1, grammar::lparen)) continue;
+      size_t close = a.stopped;
+      for (size_t r = k + 2; r < roots.size() && close == a.stopped; ++r)
+        if (is(r, grammar::rparen)) close = static_cast<size_t>(token_of[roots[r]]);
+      a.calls.push_back({static_cast<size_t>(token_of[roots[k]]),
+                         static_cast<size_t>(token_of[roots[k + 1]]), close});
+    }
+  }
+
   void run() {
     place_leaves();
     declare_all();
@@ -464,6 +495,7 @@ struct TreeReading {
     for (int32_t n = 0; n < tree.size(); ++n) {
       if (node(n).symbol == grammar::param_part) parameters(node(n));
       if (node(n).symbol == grammar::var_list) variables_end(node(n));
+      if (node(n).symbol == grammar::call) call(node(n));
     }
   }
 };
@@ -494,6 +526,18 @@ void walk_after_stop(Analysis& a, const std::vector<bool>& read) {
   walk.resolve_header();
 }
 
+// Where the names that no rule of the tree took stand, read off their
+// neighbours as the walk reads them: the text after the stop, and a name
+// the parse shifted but stopped before reducing.
+void place_by_neighbours(Analysis& a, const std::vector<bool>& read) {
+  for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
+    if (read[i] || a.tokens[i].code != ID) continue;
+    if (a.tokens[i + 1].code == '(') a.place_of[i] = Place::call;
+    if (i > 0 && a.tokens[i - 1].code == KW_FUNCTION) a.place_of[i] = Place::definition;
+    if (i == 3 && a.tokens[0].code == KW_MAIN) a.place_of[i] = Place::header;
+  }
+}
+
 }  // namespace
 
 Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree) {
@@ -507,20 +551,26 @@ Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree) {
   a.tokens = read_tokens(text);
   a.symbol_of.assign(a.tokens.size(), -1);
   a.use_of.assign(a.tokens.size(), Use::read);
+  a.place_of.assign(a.tokens.size(), Place::other);
   std::vector<bool> read(a.tokens.size(), false);
   if (tree != nullptr) {
     TreeReading reading{a, *tree, read, {}, {}, {}, {}, {}};
     reading.run();
     a.parsed = tree->result() == kParseAccepted;
     a.stopped = stop_of(a, *tree);
+    reading.open_call();
     // The header's name refers to a function defined anywhere in the source.
     const int32_t header = tree->header();
     if (header >= 0 && reading.token_of[header] >= 0) {
+      const auto token = static_cast<size_t>(reading.token_of[header]);
+      a.place_of[token] = Place::header;
+      read[token] = true;
       const auto found = reading.functions.find(reading.text(header));
       if (found != reading.functions.end()) reading.mark(header, found->second, Use::read);
     }
   }
   if (!a.parsed) walk_after_stop(a, read);
+  place_by_neighbours(a, read);
   return a;
 }
 
@@ -583,6 +633,36 @@ size_t Analysis::tokens_before(int64_t offset) const {
     return t.offset + t.length <= offset;
   });
   return static_cast<size_t>(end - tokens.begin());
+}
+
+std::optional<CallAround> Analysis::call_around(size_t before) const {
+  // In the parsed part: the last call opened before the place, if it is
+  // not yet closed there. Its arguments are names and numbers, so each ','
+  // inside it is one of its own.
+  if (before <= stopped) {
+    const auto after = std::partition_point(calls.begin(), calls.end(),
+                                            [&](const CallTokens& c) { return c.open < before; });
+    if (after == calls.begin() || before > std::prev(after)->close) return std::nullopt;
+    const auto from = tokens.begin() + static_cast<ptrdiff_t>(std::prev(after)->open);
+    const auto commas = std::count_if(from, tokens.begin() + static_cast<ptrdiff_t>(before),
+                                      [](const Token& t) { return t.code == ','; });
+    return CallAround{std::prev(after)->name, static_cast<int>(commas)};
+  }
+  // After the stop, back over the tokens to a '(' that nothing closes, with
+  // a name before it; a statement's end or a loop's start is as far as a
+  // call reaches.
+  int depth = 0, commas = 0;
+  for (size_t k = before; k-- > 0;) {
+    const int code = tokens[k].code;
+    if (code == ')') ++depth;
+    if (code == ',' && depth == 0) ++commas;
+    if (code == ';' || code == KW_BEGIN || code == KW_DO) return std::nullopt;
+    if (code != '(') continue;
+    if (depth-- > 0) continue;
+    if (k == 0 || tokens[k - 1].code != ID) return std::nullopt;
+    return CallAround{k - 1, commas};
+  }
+  return std::nullopt;
 }
 
 std::string signature_of(const Analysis& analysis, int function) {

@@ -19,6 +19,12 @@
 // declared by its first use. What is wrong with the document is the
 // translator's to say.
 //
+// Where each name stands (a call's name, a function's name in a head or the
+// header) and each call with its parentheses come from the tree in the same
+// way, so that a rename, signature help and the semantic tokens answer from
+// the rule that took a token; only after the stop are a name's neighbouring
+// tokens looked at.
+//
 // Names are found through tables, so the analysis takes time in proportion
 // to the tokens, however many names a function has.
 #pragma once
@@ -67,6 +73,29 @@ struct Definition {
 
 enum class Use : uint8_t { declaration, read, write, call };
 
+// Where a name token stands, whatever it names: a call's name, a function's
+// name in its definition's head or in the main header, or anything else (a
+// list's item, a name read or assigned, the output's name). In the parsed
+// part it is the rule that took the token, as the tree has it; after the
+// stop, and for a name the parse shifted but no rule took before it stopped,
+// it is read off the neighbouring tokens.
+enum class Place : uint8_t { other, call, definition, header };
+
+// A call the parse read, by its tokens: its name, its '(' and its ')'; a
+// call the parse stopped inside ends at the stop.
+struct CallTokens {
+  size_t name;
+  size_t open;
+  size_t close;
+};
+
+// The call whose parentheses hold a place, and how many ',' stand between
+// its '(' and the place: the argument being written.
+struct CallAround {
+  size_t name;
+  int argument;
+};
+
 // A token as the analysis keeps it, a third of the scanner's record: no
 // token spans lines, and its text is found from its offset.
 struct Token {
@@ -89,6 +118,8 @@ struct Analysis {
   std::vector<Definition> definitions;  // in source order
   std::vector<int> symbol_of;           // per token; -1 for none
   std::vector<Use> use_of;              // per token that has a symbol
+  std::vector<Place> place_of;          // per token; `other` for any but a name
+  std::vector<CallTokens> calls;        // the calls of the parsed part, in source order
   bool parsed = false;                  // the tree covers every token
   size_t stopped = 0;                   // the token the parse stopped at, when not parsed
   // The text the tokens point into when it is not the document's own: a CR
@@ -115,6 +146,15 @@ struct Analysis {
   std::vector<size_t> occurrences(int symbol) const;
   // Tokens before `offset`.
   size_t tokens_before(int64_t offset) const;
+  bool is_call(size_t token) const { return place_of[token] == Place::call; }
+  // The name of a definition, or of the main header.
+  bool names_function(size_t token) const {
+    return place_of[token] == Place::definition || place_of[token] == Place::header;
+  }
+  // The call whose parentheses hold the place after the first `before`
+  // tokens, if any: the tree's calls in the parsed part, a walk back over
+  // the tokens after the stop.
+  std::optional<CallAround> call_around(size_t before) const;
 };
 
 // `text` must outlive the analysis: the tokens point into it (or into a copy

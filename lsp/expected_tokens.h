@@ -9,8 +9,13 @@
 
 namespace lsp {
 
-// The terminals (grammar symbols) the parser would shift after the first
-// `count` tokens; empty when those tokens already break the grammar.
-std::vector<int> acceptable_terminals(const std::vector<Token>& tokens, size_t count);
+struct Acceptable {
+  std::vector<int> terminals;  // the terminals (grammar symbols) the parser would shift
+  bool call = false;           // a name there may be a call's: a '(' may follow it
+};
+
+// What the parser would take after the first `count` tokens; nothing when
+// those tokens already break the grammar.
+Acceptable acceptable_after(const std::vector<Token>& tokens, size_t count);
 
 }  // namespace lsp

@@ -74,16 +74,11 @@ std::string code_name(std::string_view name) {
   return "`" + std::string(name) + "`";
 }
 
-bool is_keyword(std::string_view word) {
-  for (const TokenRule& rule : kTokenRules)
-    if (rule.group == TokenGroup::keyword && word == rule.shown) return true;
-  return false;
-}
-
-const char* spelling_of_terminal(int terminal) {
+// The token row that returns a terminal's code; null for the end of input.
+const TokenRule* row_of_terminal(int terminal) {
   for (const TokenRule& rule : kTokenRules)
     if (rule.action == RuleAction::return_token && rule.token == grammar::kTerminals[terminal].code)
-      return rule.shown;
+      return &rule;
   return nullptr;
 }
 
@@ -357,36 +352,26 @@ json with_explanations(json found, Document& document, const std::string& uri, c
 
 json signature_help(Document& document, const Position& at) {
   const Analysis& a = document.analysis();
-  const size_t before = a.tokens_before(offset_at(document, at));
-  int depth = 0, commas = 0;
-  for (size_t k = before; k-- > 0;) {
-    const int code = a.tokens[k].code;
-    if (code == ')') ++depth;
-    if (code == ',' && depth == 0) ++commas;
-    if (code == ';' || code == KW_BEGIN || code == KW_DO) return nullptr;
-    if (code != '(') continue;
-    if (depth-- > 0) continue;
-    if (k == 0 || a.tokens[k - 1].code != ID) return nullptr;
-    const int function = a.symbol_of[k - 1];
-    if (function < 0 || a.symbols[function].kind != SymbolKind::function) return nullptr;
-    const Symbol& f = a.symbols[function];
-    std::string label = std::string(f.name) + "(";
-    json parameters = json::array();
-    for (size_t p = 0; p < f.parameters.size(); ++p) {
-      if (p > 0) label += ", ";
-      const std::string name(a.symbols[f.parameters[p]].name);
-      parameters.push_back({{"label", {label.size(), label.size() + name.size()}}});
-      label += name;
-    }
-    label += ")";
-    return {{"signatures",
-             {{{"label", label},
-               {"documentation", signature_of(a, function)},
-               {"parameters", parameters}}}},
-            {"activeSignature", 0},
-            {"activeParameter", commas}};
+  const std::optional<CallAround> call = a.call_around(a.tokens_before(offset_at(document, at)));
+  if (!call) return nullptr;
+  const int function = a.symbol_of[call->name];
+  if (function < 0 || a.symbols[function].kind != SymbolKind::function) return nullptr;
+  const Symbol& f = a.symbols[function];
+  std::string label = std::string(f.name) + "(";
+  json parameters = json::array();
+  for (size_t p = 0; p < f.parameters.size(); ++p) {
+    if (p > 0) label += ", ";
+    const std::string name(a.symbols[f.parameters[p]].name);
+    parameters.push_back({{"label", {label.size(), label.size() + name.size()}}});
+    label += name;
   }
-  return nullptr;
+  label += ")";
+  return {{"signatures",
+           {{{"label", label},
+             {"documentation", signature_of(a, function)},
+             {"parameters", parameters}}}},
+          {"activeSignature", 0},
+          {"activeParameter", call->argument}};
 }
 
 json completion(Document& document, const Position& at) {
@@ -396,13 +381,21 @@ json completion(Document& document, const Position& at) {
   // A word being typed is no part of what comes before it.
   if (before > 0 && a.span(before - 1).end_offset == offset && a.tokens[before - 1].code == ID)
     --before;
+  // What may come next is the parse tables' own answer: the parser's run
+  // over the tokens before the cursor, which up to the stop is the step the
+  // parse took (the tree keeps no parse states), refuses what the grammar
+  // refuses after a parse error, and reads on after a translation limit as
+  // the grammar does. The keywords among its terminals are those whose
+  // token row is a keyword's; the functions are offered where a name may
+  // be a call's (not the output's name, nor a call's argument).
   json items = json::array();
   bool names = false;
-  for (int terminal : acceptable_terminals(a.tokens, before)) {
+  const Acceptable next = acceptable_after(a.tokens, before);
+  for (int terminal : next.terminals) {
     if (terminal == grammar::id) names = true;
-    const char* spelling = spelling_of_terminal(terminal);
-    if (spelling != nullptr && is_keyword(spelling))
-      items.push_back({{"label", spelling}, {"kind", 14}});
+    const TokenRule* row = row_of_terminal(terminal);
+    if (row != nullptr && row->group == TokenGroup::keyword)
+      items.push_back({{"label", row->shown}, {"kind", 14}});
   }
   const int definition = a.definition_at(offset);
   const bool in_body = definition >= 0 && a.definitions[definition].variables_end &&
@@ -416,7 +409,7 @@ json completion(Document& document, const Position& at) {
                          {"kind", 6},
                          {"detail", kind_word(a.symbols[s].kind)}});
   // The functions defined so far, each once.
-  for (int d = 0; d <= definition; ++d) {
+  for (int d = 0; next.call && d <= definition; ++d) {
     const int s = a.definitions[d].function;
     if (a.symbols[s].declaration != a.definitions[d].first_token + 1) continue;
     const Symbol& g = a.symbols[s];
@@ -450,10 +443,13 @@ json semantic_tokens(Document& document) {
     if (t.group == TokenGroup::arithmetic || t.group == TokenGroup::comparison || t.code == '=')
       type = operator_;
     if (t.code == ID) {
+      // A name that names nothing is a function's where it stands as a
+      // call's or a function's name, a variable's anywhere else.
       const int s = a.symbol_of[i];
-      const SymbolKind kind = s >= 0                        ? a.symbols[s].kind
-                              : a.tokens[i + 1].code == '(' ? SymbolKind::function
-                                                            : SymbolKind::variable;
+      const bool function_name = a.is_call(i) || a.names_function(i);
+      const SymbolKind kind = s >= 0          ? a.symbols[s].kind
+                              : function_name ? SymbolKind::function
+                                              : SymbolKind::variable;
       type = kind == SymbolKind::function    ? function
              : kind == SymbolKind::parameter ? parameter
                                              : variable;

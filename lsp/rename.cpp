@@ -65,16 +65,6 @@ std::string c_name(std::string_view name) {
   return {};
 }
 
-bool is_call(const Analysis& a, size_t i) {
-  return i + 1 < a.tokens.size() && a.tokens[i + 1].code == '(';
-}
-
-// The name of a definition, or of the main header.
-bool names_function(const Analysis& a, size_t i) {
-  if (i == 3 && a.tokens[0].code == KW_MAIN) return true;
-  return i > 0 && a.tokens[i - 1].code == KW_FUNCTION;
-}
-
 std::string kind_of(const Analysis& a, int symbol) {
   if (symbol < 0) return "a name";
   switch (a.symbols[symbol].kind) {
@@ -96,10 +86,10 @@ std::string local_clash(const Analysis& a, int symbol, std::string_view name) {
   const int owner = a.symbols[symbol].owner;
   const std::string of = quoted(a.symbols[owner].name);
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
-    if (a.tokens[i].code != ID || a.text_of(i) != name || names_function(a, i)) continue;
+    if (a.tokens[i].code != ID || a.text_of(i) != name || a.names_function(i)) continue;
     const int d = a.definition_of_token(i);
     if (d < 0 || a.definitions[d].fills != owner) continue;
-    if (is_call(a, i))
+    if (a.is_call(i))
       return quoted(name) + " is a function that " + of + " calls" + at_line(a, i) +
              ": the new name would hide it there";
     return quoted(name) + " is already " + kind_of(a, a.symbol_of[i]) + " of " + of +
@@ -122,9 +112,9 @@ std::string function_clash(const Analysis& a, int function, std::string_view nam
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
     if (a.tokens[i].code != ID || a.text_of(i) != name) continue;
     const int s = a.symbol_of[i];
-    if ((s >= 0 && a.symbols[s].kind == SymbolKind::function) || names_function(a, i))
+    if ((s >= 0 && a.symbols[s].kind == SymbolKind::function) || a.names_function(i))
       return quoted(name) + " already names a function" + at_line(a, i) + ": the two would be one";
-    if (is_call(a, i))
+    if (a.is_call(i))
       return quoted(name) + " is called" + at_line(a, i) +
              " where no function has that name: the call would reach this one";
     const int d = a.definition_of_token(i);
@@ -140,10 +130,10 @@ std::string function_clash(const Analysis& a, int function, std::string_view nam
 
 std::string rename_refused_at(const Analysis& a, size_t token) {
   if (a.symbol_of[token] >= 0) return {};
-  return quoted(a.text_of(token)) +
-         (is_call(a, token) ? " is no function defined before this call"
-                            : " stands for no parameter or variable here") +
-         ": there is nothing to rename";
+  const char* why = a.is_call(token)          ? " is no function defined before this call"
+                    : a.names_function(token) ? " is no function the source defines"
+                                              : " stands for no parameter or variable here";
+  return quoted(a.text_of(token)) + why + ": there is nothing to rename";
 }
 
 std::string rename_refused(const Analysis& a, int symbol, std::string_view new_name) {

@@ -297,8 +297,12 @@ class CrLf(Names):
                      a["edit"]["changes"][uri][0]["newText"]) for a in actions]
         self.assertEqual(declared, [("Declare 'p' as a variable of 'f'", at(4, 6), ", p"),
                                     ("Declare 'q' as a variable of 'f'", at(5, 6), ", q")])
-        labels = {i["label"] for i in self.result("textDocument/completion", spot(6, 9, uri))}
-        self.assertTrue({"a", "x", "p", "q", "f"} <= labels, labels)
+        # The output's name is never a call's: there the functions are not offered.
+        names = {"a", "x", "p", "q", "f"}
+        for where, offered in [((5, 11), names), ((6, 9), names - {"f"})]:
+            with self.subTest(where=where):
+                items = self.result("textDocument/completion", spot(*where, uri))
+                self.assertEqual({i["label"] for i in items} & names, offered)
 
 
 class TreeAndWalk(Names):
@@ -342,6 +346,41 @@ class TreeAndWalk(Names):
         outline = self.result("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
         self.assertEqual([(s["name"], [c["name"] for c in s["children"]]) for s in outline],
                          [("f", ["a", "x"]), ("g", ["b", "y", "q"]), ("h", ["c", "z", "q"])])
+
+    def test_signature_help_finds_the_call_the_tree_has_around_the_cursor(self):
+        text = ("main function = g;\nfunction add ( input p, q )\nbegin\n  var s;\n  s = p + q;\n"
+                "  output s;\nend\nfunction g ( input n )\nbegin\n  var r;\n  r = add\n"
+                "    (n, n);\n  r = add(r, 1 + ;\n  output r;\nend\n")
+        self.open(text)
+        for where, argument in [((11, 5), 0), ((11, 8), 1),  # its '(' on the line after its name
+                                ((11, 10), None),            # after its ')'
+                                ((1, 24), None),             # a head's parameters are no call
+                                ((12, 13), 1),               # the call the parse stopped in
+                                ((12, 16), 1)]:              # after the stop, the walk back
+            with self.subTest(where=where):
+                found = self.result("textDocument/signatureHelp", spot(*where))
+                if argument is None:
+                    self.assertIsNone(found)
+                else:
+                    self.assertEqual((found["signatures"][0]["label"], found["activeParameter"]),
+                                     ("add(p, q)", argument))
+
+    def test_a_name_before_a_parenthesis_is_what_the_tree_says(self):
+        # The variable list misses its ';': its last name comes before a '('
+        # that starts no call, and the parse stops there.
+        self.open("main function = f;\nfunction f ( input a )\nbegin\n  var x\n  (a) = 1;\n"
+                  "  output x;\nend\n")
+        refused = self.client.request("textDocument/rename", {**spot(1, 19), "newName": "x"})
+        self.assertIn("'x' is already a variable of 'f' (line 4)", refused["error"]["message"])
+
+    def test_the_headers_name_names_a_function_even_when_none_is_defined(self):
+        self.open("main function = nowhere;\nfunction f ( input a )\nbegin\n  var x;\n  x = a;\n"
+                  "  output x;\nend\n")
+        whole = {"textDocument": {"uri": URI}}
+        data = self.result("textDocument/semanticTokens/full", whole)["data"]
+        self.assertEqual(data[15:20], [0, 2, 7, 1, 0])  # the fourth token, a function's
+        refused = self.client.request("textDocument/prepareRename", spot(0, 18))
+        self.assertIn("'nowhere' is no function the source defines", refused["error"]["message"])
 
 
 class LargeDocument(Names):

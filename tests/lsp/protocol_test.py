@@ -298,6 +298,9 @@ class Requests(Protocol):
         self.assertEqual(set(header), set())
         after_end = labels(self.result("textDocument/completion", spot(8, 0)))
         self.assertEqual(set(after_end), {"function"})
+        # An argument is a name or a number, never a call.
+        argument = labels(self.result("textDocument/completion", spot(12, 11)))
+        self.assertEqual(set(argument), {"n", "r"})
 
     def test_semantic_tokens(self):
         data = self.result("textDocument/semanticTokens/full", doc())["data"]
