@@ -219,7 +219,7 @@ constexpr bool operators_match_terminals() {
 }
 static_assert(operators_match_terminals(),
               "an operator terminal whose token code no Operator writes, or an Operator without "
-              "its terminal row");
+              "its terminal row; HACKING's recipe \"An operator\" lists every place it reaches");
 
 // Rule r, counted from 1 as the rows are.
 constexpr bool is_operator_rule(int rule) {
