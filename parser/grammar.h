@@ -202,9 +202,7 @@ constexpr bool is_operator(int terminal) {
 // row has one and every Operator its row.
 constexpr std::optional<Operator> operator_of(int terminal) {
   if (!is_operator(terminal)) return std::nullopt;
-  for (const TerminalRow& row : kTerminals)
-    if (row.symbol == terminal) return operator_of_code(row.code);
-  return std::nullopt;
+  return operator_of_code(kTerminals[terminal].code);
 }
 
 constexpr bool operators_match_terminals() {

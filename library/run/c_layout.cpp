@@ -167,7 +167,7 @@ void Layout::isolated(const Node& expression) {
 // An operator's C text, from the operator rows, without its blanks.
 bool is_operator_text(std::string_view text) {
   for (Operator op : kOperators)
-    if (c_text(op).substr(1, c_text(op).size() - 2) == text) return true;
+    if (trimmed(c_text(op)) == text) return true;
   return false;
 }
 
