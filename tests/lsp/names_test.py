@@ -177,6 +177,8 @@ class Rename(Names):
             (add, "tally", "'tally' is a variable of 'run' (line 12), which calls 'add'"),
             (add, "nowhere", None),
             (run, "int", "'int' is a C keyword"),
+            (tally, "asm", "'asm' is a C keyword"),
+            (tally, "typeof", "'typeof' is a C keyword"),
             (tally, "printf", "'printf' is a name the generated main uses"),
             (tally, "rand", "'rand' is a C library function"),
             (tally, "while", "'while' is a keyword of the language"),
