@@ -128,6 +128,11 @@ void run_program(Translation& t, const Options& options, const Watch& watch, Res
     run.status = vostrel_run::kExitNotRun;
     run.problem = vostrel_run::RunProblem{
         false, kStartOfSource, "program not run: --strict, and a problem was repaired", {}};
+  } else if (r.promoted > 0) {
+    // A warning made an error fails the translation, as without --run.
+    run.status = vostrel_run::kExitNotRun;
+    run.problem = vostrel_run::RunProblem{
+        false, kStartOfSource, "program not run: -W error, and a warning was made an error", {}};
   } else {
     const auto form =
         options.standard_c ? vostrel_run::MainForm::standard_c : vostrel_run::MainForm::traditional;
