@@ -26,9 +26,9 @@
 #include "vostrel/vostrel.h"
 
 int main(int argc, char** argv) {
-  open_closed_standard_descriptors();
+  const bool output_closed = open_closed_standard_descriptors();
   const Options options = parse_options(argc, argv);
-  if (options.request == Request::format) return run_format(options);
+  if (options.request == Request::format) return run_format(options, output_closed);
   if (options.request != Request::translate) {
     if (options.request == Request::help) print_help();
     if (options.request == Request::version) print_version();

@@ -9,13 +9,16 @@
 
 #include "diagnostics/fatal.h"
 
-void open_closed_standard_descriptors() {
+bool open_closed_standard_descriptors() {
+  bool output_closed = false;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // open returns the lowest free descriptor, which is this one.
     if (open("/dev/null", O_RDWR) != fd)
       fatal_exit(kExitFatal, "vostrel: cannot open '/dev/null': %s\n", std::strerror(errno));
+    output_closed = output_closed || fd == STDOUT_FILENO;
   }
+  return output_closed;
 }
 
 namespace {
@@ -26,6 +29,10 @@ namespace {
 }
 
 }  // namespace
+
+void standard_output_closed() {
+  lost_standard_output(EBADF);
+}
 
 void check_standard_output() {
   errno = 0;

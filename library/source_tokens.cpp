@@ -1,11 +1,9 @@
 #include "library/source_tokens.h"
 
-#include <memory>
-#include <new>
+#include <algorithm>
 
 #include "diagnostics/located.h"
 #include "parser/engine.h"
-#include "translate/translation.h"
 
 namespace vostrel {
 
@@ -67,93 +65,6 @@ std::vector<SourceToken> scan_tokens(std::string_view source, SourceSpan from) {
   }
   tokens.push_back(end_token(at, {}));
   return tokens;
-}
-
-namespace {
-
-// The group of each token code the rows return; any other code is a byte
-// that no row names, or the end of input.
-constexpr auto kGroupOfCode = [] {
-  std::array<TokenGroup, ID + 1> groups{};
-  groups.fill(TokenGroup::other);
-  for (const TokenRule& rule : kTokenRules)
-    if (rule.action != RuleAction::skip && rule.action != RuleAction::other_byte)
-      groups[static_cast<size_t>(rule.token)] = rule.group;
-  return groups;
-}();
-
-TokenGroup group_of(int code) {
-  return code > 0 && code <= ID ? kGroupOfCode[static_cast<size_t>(code)] : TokenGroup::other;
-}
-
-// Where each line of the text starts. The scanner counts lines by LF and
-// columns by byte and leaves the CR of a CR LF out of its offsets, so a
-// token's place in the text is found from its line and column.
-std::vector<int64_t> line_starts(std::string_view text) {
-  std::vector<int64_t> starts{0};
-  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
-    starts.push_back(static_cast<int64_t>(at) + 1);
-  return starts;
-}
-
-// Hears the translation's parse: keeps each token as the scanner delivered
-// it, placed in the text, and passes every step to the tree's builder.
-struct Reader final : ParseObserver {
-  Reader(Translation& t, std::string_view source)
-      : builder(t), source(source), starts(line_starts(source)) {}
-
-  void token(int code, int terminal, const SourceSpan& where) override {
-    builder.token(code, terminal, where);
-    SourceSpan span = where;
-    if (code <= 0 && where.end_offset == where.offset) {
-      // The end of the text: after its last byte, where the token view puts it.
-      const auto end = static_cast<int64_t>(source.size());
-      const int64_t column = end - starts.back() + 1;
-      const auto line = static_cast<int64_t>(starts.size());
-      span = {end, end, line, column, line, column};
-    } else {
-      span.offset = starts[static_cast<size_t>(where.line - 1)] + where.column - 1;
-      span.end_offset = span.offset + (where.end_offset - where.offset);
-    }
-    const std::string_view text = source.substr(static_cast<size_t>(span.offset),
-                                                static_cast<size_t>(span.end_offset - span.offset));
-    tokens.push_back({code, group_of(code), span, text});
-  }
-  void shift(int state) override { builder.shift(state); }
-  void reduce(int rule) override { builder.reduce(rule); }
-  void reduced(int rule, const SemanticValue* top, const SourceSpan* spans,
-               const SemanticValue& result) override {
-    builder.reduced(rule, top, spans, result);
-  }
-  void grow(int capacity) override { builder.grow(capacity); }
-  void end(int result) override { builder.end(result); }
-
-  syntax::SyntaxTreeBuilder builder;
-  std::string_view source;
-  std::vector<int64_t> starts;
-  std::vector<SourceToken> tokens;
-};
-
-bool out_of_memory(const vostrel::Reporter& reporter) {
-  return !reporter.diagnostics.empty() &&
-         reporter.diagnostics.back().kind == DiagnosticKind::out_of_memory;
-}
-
-}  // namespace
-
-TranslationReading read_translation(std::string_view source) {
-  const std::unique_ptr<Translation> t = Translation::create();
-  if (!t) throw std::bad_alloc();
-  t->reporter.comments.discard = true;
-  t->reporter.errors.discard = true;
-  t->scanner.read_text(source);
-  Reader reader(*t, source);
-  TranslationReading reading;
-  reading.result = parse(*t, &reader);
-  if (reading.result == kParseStopped && out_of_memory(t->reporter)) throw std::bad_alloc();
-  reading.tokens = std::move(reader.tokens);
-  reading.tree = reader.builder.take();
-  return reading;
 }
 
 std::string token_shown(const SourceToken& token) {

@@ -1,12 +1,9 @@
-// A source held in memory, read two ways. The translation's reading: the
-// tokens its scanner delivers and the syntax tree its parse makes of them,
-// the rule actions run as in any translation (the formatter lays a source out
-// from these). The view of the tokens alone: the same automaton as the
-// scanner's, one longest match at a time, which reads on where a translation
-// stops (the formatter, past a translation limit) and which the language
-// server walks where the parse cannot go.
+// A source held in memory, as the view of its tokens alone: the same
+// automaton as the scanner's, one longest match at a time, which the
+// language server walks where the parse cannot go; and the parse engine
+// alone over such tokens, which says whether the grammar accepts them.
 //
-// Both lists end with the end of input: the end of the text, or a NUL byte
+// The list ends with the end of input: the end of the text, or a NUL byte
 // or a byte above 127, which the parse takes as the end wherever it stands.
 // A CR LF pair ends a line as an LF alone does; offsets count every byte of
 // the text, the CR included.
@@ -17,7 +14,6 @@
 #include <vector>
 
 #include "diagnostics/position.h"
-#include "parser/syntax_tree.h"
 #include "scanner/token_rules.h"
 
 namespace vostrel {
@@ -32,24 +28,6 @@ struct SourceToken {
 // Every token from `from` (the start of the source unless given; its offset
 // indexes `source`) up to and including the end of input.
 std::vector<SourceToken> scan_tokens(std::string_view source, SourceSpan from = kStartOfSource);
-
-// What a translation of the source read and made.
-struct TranslationReading {
-  // The parse's kParse code; kParseStopped when a translation limit stopped it.
-  int result = kParseStopped;
-  // Every token the parse read, in order: after an accepted parse up to and
-  // including the end of input, after a syntax error up to the token it
-  // stopped at, after a stop up to the last token read before it.
-  std::vector<SourceToken> tokens;
-  // The tree of the parse: token k of `tokens` is the tree's leaf k, for
-  // every token the parse shifted.
-  syntax::SyntaxTree tree;
-};
-
-// Translates the source, writing nothing anywhere, and keeps what the
-// translation read. Memory running out throws std::bad_alloc, as holding the
-// source in memory does.
-TranslationReading read_translation(std::string_view source);
 
 // Where and why the grammar stopped.
 struct SyntaxError {

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parser/automaton_views.h"
@@ -190,10 +191,10 @@ void standard_output_on_full_device() {
   if (full < 0 || dup2(full, STDOUT_FILENO) < 0) _exit(126);
 }
 
-// Standard input is a pipe that never ends and holds no NUL byte, and the
-// address space is 64 MiB: a source that must be held whole exhausts memory.
-// The writer dies of SIGPIPE once vostrel has gone.
-void endless_blanks_in_little_memory() {
+// Standard input is a pipe of `head`, `blocks` blocks of 64 KiB of `byte`
+// (endless for -1) and `tail`, and the address space is 64 MiB. The writer
+// dies of SIGPIPE once vostrel has gone.
+void piped_in_little_memory(std::string_view head, char byte, int blocks, std::string_view tail) {
   int ends[2];
   if (pipe(ends) != 0) _exit(126);
   if (fork() == 0) {
@@ -201,15 +202,34 @@ void endless_blanks_in_little_memory() {
     close(ends[0]);
     close(STDOUT_FILENO);
     close(STDERR_FILENO);
-    const std::string blanks(65536, ' ');
-    while (write(ends[1], blanks.data(), blanks.size()) > 0) {
-    }
+    const std::string block(65536, byte);
+    if (write(ends[1], head.data(), head.size()) < 0) _exit(0);
+    for (int b = 0; b != blocks; ++b)
+      if (write(ends[1], block.data(), block.size()) <= 0) _exit(0);
+    if (write(ends[1], tail.data(), tail.size()) < 0) _exit(0);
     _exit(0);
   }
   close(ends[1]);
   if (dup2(ends[0], STDIN_FILENO) < 0) _exit(126);
   const rlimit limit{64 << 20, 64 << 20};
   if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+}
+
+// One name that never ends: a token is held whole, and exhausts memory.
+void endless_name_in_little_memory() {
+  piped_in_little_memory("", 'a', -1, "");
+}
+
+// A syntax error at the first token, then endless empty lines: the source
+// is read no further than the error's line.
+void endless_lines_after_an_error() {
+  piped_in_little_memory(")", '\n', -1, "");
+}
+
+// 128 MiB of blanks, then a program: the blanks are stepped over, not held.
+void blanks_past_the_memory_limit() {
+  piped_in_little_memory("", ' ', 2048,
+                         "main function = f;function f(input a)begin var x;x = a;output x;end");
 }
 
 // A sanitizer's shadow memory is address space that no small limit leaves.
@@ -386,11 +406,23 @@ const Case kCases[] = {
      .in_child = standard_output_on_full_device, .status = 1,
      .err = "vostrel: write error on standard output: No space left on device\n",
      .written = Output::untouched},
+    // Its only output would be lost.
+    {.name = "format_with_standard_output_closed", .args = {"--format", "input.src"},
+     .in_child = close_standard_output, .status = 1,
+     .err = "vostrel: write error on standard output: Bad file descriptor\n",
+     .written = Output::untouched},
     {.name = "format_of_an_endless_device_stops_at_its_nul", .args = {"--format", "/dev/zero"},
      .status = 1, .err = "/dev/zero:1:1: error: parse error: unexpected '\\x00'\n\\x00\n^~~~\n",
      .written = Output::untouched},
     {.name = "format_out_of_memory", .args = {"--format", "-"},
-     .in_child = endless_blanks_in_little_memory, .status = 2, .err = "out of dynamic memory\n",
+     .in_child = endless_name_in_little_memory, .status = 2, .err = "out of dynamic memory\n",
+     .written = Output::untouched},
+    {.name = "format_stops_at_a_syntax_error", .args = {"--format", "-"},
+     .in_child = endless_lines_after_an_error, .status = 1,
+     .err = "<stdin>:1:1: error: parse error: unexpected ')'\n)\n^\n", .written = Output::untouched},
+    {.name = "format_holds_no_blanks", .args = {"--format", "-"},
+     .in_child = blanks_past_the_memory_limit,
+     .out = "main function = f;\n\nfunction f ( input a )\nbegin\n  var x;\n  x = a;\n  output x;\nend\n",
      .written = Output::untouched},
 
     // The output file: replaced whole or not at all.
@@ -430,7 +462,8 @@ TEST_P(CommandLine, GivesTheUserThisOutcome) {
   const Case& c = GetParam();
   if (c.in_child == standard_output_on_full_device && !fs::exists("/dev/full"))
     GTEST_SKIP() << "no /dev/full here";
-  if (c.in_child == endless_blanks_in_little_memory && kUnderSanitizer)
+  if ((c.in_child == endless_name_in_little_memory || c.in_child == blanks_past_the_memory_limit) &&
+      kUnderSanitizer)
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
   const Outcome got = run(c);
   if (got.exit_status == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as nobody";

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "library/source_tokens.h"
@@ -171,6 +173,71 @@ TEST(Format, ASourcePastATranslationLimitIsLaidOutAndStillParsed) {
   ASSERT_FALSE(broken.formatted);
   EXPECT_EQ(broken.error, "parse error: unexpected ';'");
   EXPECT_EQ(broken.column, static_cast<int32_t>(head.size() + name.size() + 2));
+}
+
+// The formatter of a stream on the source in a memory stream: what a
+// stream reads block by block must be what the text in memory gives.
+vostrel::FormatResult format_as_stream(const std::string& source, long* read = nullptr) {
+  std::string copy = source;
+  std::FILE* stream = fmemopen(copy.data(), copy.size(), "r");
+  if (stream == nullptr) return {};
+  vostrel::FormatResult result = vostrel::format_stream(stream);
+  if (read != nullptr) *read = std::ftell(stream);
+  std::fclose(stream);
+  return result;
+}
+
+// Tokens, blanks and line ends across the stream's blocks of 64 KiB, and
+// tokens longer than a block: the same results as in memory.
+TEST(Format, AStreamReadInBlocksFormatsAsTheTextInMemory) {
+  const std::string gap(70000, ' ');
+  const std::string program =
+      "main function = f;function f(input a)begin var x;x = a + 1;output x;end";
+  const std::string name(200000, 'n');
+  const std::string digits(150000, '7');
+  struct Case {
+    const char* what;
+    std::string source;
+  } cases[] = {
+      {"blanks between every token",
+       [&] {
+         std::string spaced;
+         for (const std::string& token : token_texts(program)) {
+           spaced += gap + token.substr(token.find(':') + 1);
+         }
+         return spaced;
+       }()},
+      {"CR LF across a block's end",
+       std::string(65535, ' ') + "main function = f;\r\n" + program.substr(18) + "\r\n"},
+      {"a name and a number longer than a block",
+       "main function = f;function f(input a)begin var x;x = " + name + " + " + digits +
+           ";output x;end"},
+      {"an error after many blocks", gap + gap + program + ";"},
+      {"a NUL after many blocks", gap + program + gap + std::string(1, '\0') + "rest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const vostrel::FormatResult in_memory = vostrel::format_source(c.source);
+    const vostrel::FormatResult streamed = format_as_stream(c.source);
+    EXPECT_EQ(streamed.formatted, in_memory.formatted);
+    EXPECT_EQ(streamed.text, in_memory.text);
+    EXPECT_EQ(streamed.error, in_memory.error);
+    EXPECT_EQ(streamed.quoted_line, in_memory.quoted_line);
+    EXPECT_EQ(std::tie(streamed.line, streamed.column, streamed.end_line, streamed.end_column),
+              std::tie(in_memory.line, in_memory.column, in_memory.end_line, in_memory.end_column));
+  }
+}
+
+// A syntax error ends the reading: a stream is read no further than the
+// block that holds the end of the error's line.
+TEST(Format, ARefusalReadsTheStreamNoFurtherThanItsLine) {
+  const std::string source = "main function = f;\n)\n" + std::string(10 << 20, ' ');
+  long read = 0;
+  const vostrel::FormatResult result = format_as_stream(source, &read);
+  ASSERT_FALSE(result.formatted);
+  EXPECT_EQ(result.error, "parse error: unexpected ')'");
+  EXPECT_EQ(result.quoted_line, ")");
+  EXPECT_LE(read, 1 << 17);
 }
 
 }  // namespace

@@ -9,9 +9,15 @@
 // grammar's structure, and a broken one has none to follow. A source that a
 // translation limit stops is formatted all the same: the limit is the
 // translation's, not the layout's.
+//
+// The source is read a token at a time while the grammar's parse takes it:
+// what the formatter holds is the formatted text, the token being read and
+// the parse's stacks, and a source is read no further than the token the
+// parse stops at.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -26,8 +32,15 @@ struct FormatResult {
   int32_t column = 0;
   int32_t end_line = 0;
   int32_t end_column = 0;
+  // The source line of the error, as a located report quotes it.
+  std::string quoted_line;
+  // The errno of a failed read of the stream: nothing else holds then.
+  int read_error = 0;
 };
 
 FormatResult format_source(std::string_view source);
+// The same for a stream, read up to the byte that ends the source or the
+// token a syntax error stops at, and no further.
+FormatResult format_stream(std::FILE* source);
 
 }  // namespace vostrel
