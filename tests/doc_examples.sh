@@ -59,6 +59,22 @@ for document in README.md doc/diagnostics.md; do
   compare located.txt "$document" '`vostrel --locations prog.src` prints' "located reports"
 done
 
+# What the documents for tools hold of prog.src: the JSON document whole,
+# and the first SARIF rule and result, whose ruleId and id are the code and
+# whose name is the kind.
+block_after doc/diagnostics.md 'For this `prog.src`' >prog.src
+"$vostrel" --diagnostics-format=json prog.src >/dev/null 2>json.txt
+compare json.txt doc/diagnostics.md '`vostrel --diagnostics-format=json prog.src` writes' "JSON document"
+"$vostrel" --diagnostics-format=sarif prog.src >/dev/null 2>sarif.json
+python3 -c '
+import json, sys
+run = json.load(open("sarif.json"))["runs"][0]
+result = run["results"][0]
+print(json.dumps(run["tool"]["driver"]["rules"][0], indent=2))
+print(json.dumps({k: result[k] for k in ("ruleId", "ruleIndex", "level", "message")}, indent=2))
+' >sarif.txt
+compare sarif.txt doc/diagnostics.md 'the `ruleId`, `ruleIndex`, `level` and `message` of the' "SARIF rule and result"
+
 # A misspelt keyword's one error, its repairs as notes.
 block_after doc/diagnostics.md 'For this `misspelt.src`' >misspelt.src
 "$vostrel" --locations misspelt.src >/dev/null 2>located.txt
