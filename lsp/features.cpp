@@ -4,6 +4,8 @@
 #include "lsp/features.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,35 @@ json range_of(const SourceSpan& span) {
   return {{"start", position(span.line, span.column)},
           {"end", position(span.end_line, span.end_column)}};
 }
+
+// A large answer is written as JSON text at once: a tree of nlohmann-json
+// values takes some twenty times the size of its text on the way, and
+// holds it until it is written. The objects' keys come in the order the
+// tree writes them, sorted.
+struct JsonText {
+  std::string text;
+
+  JsonText& raw(std::string_view part) {
+    text += part;
+    return *this;
+  }
+  JsonText& number(int64_t value) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    text.append(digits, written.ptr);
+    return *this;
+  }
+  JsonText& string(std::string_view value) {
+    return raw(json(std::string(value)).dump(-1, ' ', false, json::error_handler_t::replace));
+  }
+  JsonText& position(int32_t line, int32_t column) {
+    return raw("{\"character\":").number(column - 1).raw(",\"line\":").number(line - 1).raw("}");
+  }
+  JsonText& range(const SourceSpan& span) {
+    raw("{\"end\":").position(span.end_line, span.end_column);
+    return raw(",\"start\":").position(span.line, span.column).raw("}");
+  }
+};
 
 json location(const std::string& uri, const SourceSpan& span) {
   return {{"uri", uri}, {"range", range_of(span)}};
@@ -253,29 +284,30 @@ json rename(Document& document, const std::string& uri, const Position& at,
   return {{"changes", {{uri, edits}}}};
 }
 
-// Each definition with the names declared in its own text.
-json document_symbols(Document& document) {
+// Each definition with the names declared in its own text; its answer is
+// one of the largest, and is written as text (JsonText).
+std::string document_symbols(Document& document) {
   const Analysis& a = document.analysis();
-  json found = json::array();
+  JsonText found;
+  found.raw("[");
   for (const Definition& d : a.definitions) {
-    json children = json::array();
-    for (int s : d.names) {
-      const SourceSpan span = a.span(a.symbols[s].declaration);
-      children.push_back({{"name", std::string(a.symbols[s].name)},
-                          {"detail", kind_word(a.symbols[s].kind)},
-                          {"kind", 13},
-                          {"range", range_of(span)},
-                          {"selectionRange", range_of(span)}});
+    if (&d != &a.definitions.front()) found.raw(",");
+    found.raw("{\"children\":[");
+    for (size_t k = 0; k < d.names.size(); ++k) {
+      const Symbol& name = a.symbols[d.names[k]];
+      const SourceSpan span = a.span(name.declaration);
+      found.raw(k == 0 ? "{\"detail\":" : ",{\"detail\":").string(kind_word(name.kind));
+      found.raw(",\"kind\":13,\"name\":").string(name.name);
+      found.raw(",\"range\":").range(span).raw(",\"selectionRange\":").range(span).raw("}");
     }
     const SourceSpan whole = join(a.span(d.first_token), a.span(d.last_token));
-    found.push_back({{"name", std::string(a.symbols[d.function].name)},
-                     {"detail", signature_of(a, d.function)},
-                     {"kind", 12},
-                     {"range", range_of(whole)},
-                     {"selectionRange", range_of(a.span(d.first_token + 1))},
-                     {"children", std::move(children)}});
+    found.raw("],\"detail\":").string(signature_of(a, d.function));
+    found.raw(",\"kind\":12,\"name\":").string(a.symbols[d.function].name);
+    found.raw(",\"range\":").range(whole);
+    found.raw(",\"selectionRange\":").range(a.span(d.first_token + 1)).raw("}");
   }
-  return found;
+  found.raw("]");
+  return std::move(found.text);
 }
 
 json hover(Document& document, const Position& at) {
@@ -426,15 +458,15 @@ json completion(Document& document, const Position& at) {
   return items;
 }
 
-// The largest answer the server gives: its array is made at its full size
-// at once, five numbers a token.
-json semantic_tokens(Document& document) {
+// The largest answer the server gives, five numbers a token: it is written
+// as text (JsonText).
+std::string semantic_tokens(Document& document) {
   enum Type { keyword, function, parameter, variable, number, operator_ };
   const Analysis& a = document.analysis();
-  json found = {{"data", json::array()}};
-  json::array_t& data = found["data"].get_ref<json::array_t&>();
-  data.reserve(5 * a.tokens.size());
+  JsonText found;
+  found.raw("{\"data\":[");
   int64_t line = 1, column = 1;
+  bool first = true;
   for (size_t i = 0; i + 1 < a.tokens.size(); ++i) {
     const Token& t = a.tokens[i];
     int type = -1;
@@ -456,15 +488,16 @@ json semantic_tokens(Document& document) {
     }
     if (type < 0) continue;
     const int modifiers = a.symbol_of[i] >= 0 && a.use_of[i] == Use::declaration ? 1 : 0;
-    data.emplace_back(t.line - line);
-    data.emplace_back(t.line == line ? t.column - column : t.column - 1);
-    data.emplace_back(t.length);
-    data.emplace_back(type);
-    data.emplace_back(modifiers);
+    if (!first) found.raw(",");
+    first = false;
+    found.number(t.line - line).raw(",");
+    found.number(t.line == line ? t.column - column : t.column - 1).raw(",");
+    found.number(t.length).raw(",").number(type).raw(",").number(modifiers);
     line = t.line;
     column = t.column;
   }
-  return found;
+  found.raw("]}");
+  return std::move(found.text);
 }
 
 json formatting(Document& document, std::string& error) {

@@ -24,7 +24,8 @@ json highlight(Document& document, const Position& at);
 json prepare_rename(Document& document, const Position& at, std::string& error);
 json rename(Document& document, const std::string& uri, const Position& at,
             const std::string& new_name, std::string& error);
-json document_symbols(Document& document);
+// The largest answers come as their JSON text, written at once.
+std::string document_symbols(Document& document);
 json hover(Document& document, const Position& at);
 // A hover with the explanation of each diagnostic whose mark holds `at`
 // (once a kind, as `vostrel --explain` gives it) after what `found` says of
@@ -32,7 +33,7 @@ json hover(Document& document, const Position& at);
 json with_explanations(json found, Document& document, const std::string& uri, const Position& at);
 json signature_help(Document& document, const Position& at);
 json completion(Document& document, const Position& at);
-json semantic_tokens(Document& document);
+std::string semantic_tokens(Document& document);
 // `error` is set when the source cannot be formatted.
 json formatting(Document& document, std::string& error);
 json code_actions(Document& document, const std::string& uri, const json& range);

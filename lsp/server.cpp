@@ -1,5 +1,9 @@
 #include "lsp/server.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -14,9 +18,16 @@ namespace {
 // notification's handler gives when it ignores the notification.
 struct Reply {
   Reply(json answer = nullptr) : result(std::move(answer)) {}  // NOLINT: a result is a reply
+  // A large result, written as its JSON text by the handler.
+  static Reply written(std::string text) {
+    Reply reply;
+    reply.text = std::move(text);
+    return reply;
+  }
 
   json result;
-  int code = 0;  // an error's code; 0 when none
+  std::string text;  // the result as JSON text, when it came so
+  int code = 0;      // an error's code; 0 when none
   std::string message;
 };
 
@@ -199,7 +210,7 @@ Reply rename(Session&, const Call& call) {
 }
 
 Reply symbols(Session&, const Call& call) {
-  return {features::document_symbols(*call.document)};
+  return Reply::written(features::document_symbols(*call.document));
 }
 
 Reply hover(Session&, const Call& call) {
@@ -216,7 +227,7 @@ Reply completion(Session&, const Call& call) {
 }
 
 Reply semantic_tokens(Session&, const Call& call) {
-  return {features::semantic_tokens(*call.document)};
+  return Reply::written(features::semantic_tokens(*call.document));
 }
 
 Reply formatting(Session&, const Call& call) {
@@ -352,6 +363,16 @@ Reply run_handler(const Method& method, Session& session, const Call& call) {
   }
 }
 
+// What a request built is freed once it is answered, but the C library
+// keeps freed pages for its next allocations: they are given back to the
+// system once the messages waiting are handled, so that the server's
+// resident memory falls back after a large answer.
+void give_back_freed_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 json capabilities() {
@@ -377,6 +398,7 @@ int Server::run() {
     // Diagnostics are published once the messages waiting are handled: the
     // newest text wins.
     if (!session_.exited) publish_due();
+    give_back_freed_memory();
   }
   return session_.shut_down ? 0 : 1;
 }
@@ -451,6 +473,7 @@ void Server::dispatch(const json* id, const std::string& name, const json& param
     return;
   }
   if (reply.code != 0) return fail(*id, reply.code, reply.message);
+  if (!reply.text.empty()) return respond_written(*id, reply.text);
   respond(*id, std::move(reply.result));
 }
 
@@ -467,6 +490,13 @@ void Server::publish_due() {
 void Server::respond(const json& id, json result) {
   transport_.write(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(
       -1, ' ', false, json::error_handler_t::replace));
+}
+
+// The members in the order the tree writes them, sorted.
+void Server::respond_written(const json& id, std::string_view result) {
+  const std::string head = "{\"id\":" + id.dump(-1, ' ', false, json::error_handler_t::replace) +
+                           ",\"jsonrpc\":\"2.0\",\"result\":";
+  transport_.write({head, result, "}"});
 }
 
 void Server::fail(const json& id, int code, const std::string& message) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lsp/documents.h"
@@ -64,6 +65,8 @@ class Server {
   void publish_due();
 
   void respond(const json& id, json result);
+  // The same for a result already written as JSON text.
+  void respond_written(const json& id, std::string_view result);
   void fail(const json& id, int code, const std::string& message);
   void notify(const std::string& method, json params);
 

@@ -140,15 +140,29 @@ Transport::Read Transport::read(std::string& body) {
   return Read::message;
 }
 
-void Transport::write(const std::string& body) {
-  const std::string message = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+namespace {
+
+// False when the descriptor takes no more.
+bool write_all(int out, std::string_view bytes) {
   size_t done = 0;
-  while (done < message.size()) {
-    const ssize_t put = ::write(out_, message.data() + done, message.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(out, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
+    if (put <= 0) return false;
     done += static_cast<size_t>(put);
   }
+  return true;
+}
+
+}  // namespace
+
+void Transport::write(std::initializer_list<std::string_view> body) {
+  size_t length = 0;
+  for (std::string_view part : body) length += part.size();
+  const std::string header = "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  if (!write_all(out_, header)) return;
+  for (std::string_view part : body)
+    if (!write_all(out_, part)) return;
 }
 
 }  // namespace lsp

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace lsp {
 
@@ -32,7 +34,10 @@ class Transport {
   Read read(std::string& body);
   // Whether a read would return without waiting.
   bool ready();
-  void write(const std::string& body);
+  // Writes the message whose body is the parts one after the other, so a
+  // large body is never copied into the message.
+  void write(std::initializer_list<std::string_view> body);
+  void write(const std::string& body) { write({std::string_view(body)}); }
 
  private:
   enum class Frame { incomplete, message, malformed };
