@@ -23,13 +23,23 @@ point, in the first function, where its report still arises.
 The large workloads, each on a server of its own, whose peak resident
 memory (VmHWM) is read before it ends:
 - the same kind of document grown to 10 MB: the first hover (which makes the
-  analysis), then hover, semantic tokens, the outline and the references of
-  a function called in every function, and a hover after an edit;
+  analysis), then hover, semantic tokens, the outline, the references of
+  a function called in every function and formatting, and a hover after an
+  edit. Each request's own peak (VmHWM, reset before it through
+  /proc/PID/clear_refs) and the resident memory before it and after its
+  answer are shown, against targets: every request answered within 1 s (on
+  a quiet machine; up to its answer's last byte, before the client parses
+  it), its peak at most 10 times the document, and the resident
+  memory after it within 10% of what it was before (the analysis that the
+  first hover and the edit make is kept: after those the memory is only
+  shown);
 - one function of 100,000 names, none declared: the first hover;
 - 300 documents of 280 KB, each opened and hovered, as an editor with many
   files open would, and memory afterwards.
 --quick divides the large sizes by 8."""
+import json
 import os
+import select
 import statistics
 import subprocess
 import sys
@@ -41,9 +51,28 @@ import client  # noqa: E402
 
 
 class Client(client.Client):
-    # A large document's answers may take longer than a test waits.
+    # A large document's answers may take longer than a test waits. The time
+    # the last message was read whole is kept: the client's own parse of a
+    # 40 MB answer takes a second more, which is no part of the server's.
     def read(self, timeout=300):
-        return super().read(timeout)
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        if not ready:
+            raise TimeoutError("no message from the server")
+        header = b""
+        while not header.endswith(b"\r\n\r\n"):
+            byte = self.process.stdout.read(1)
+            if not byte:
+                raise EOFError("the server closed its output")
+            header += byte
+        length = int(header.split(b":")[1].split(b"\r\n")[0])
+        body = bytearray()
+        while len(body) < length:
+            more = self.process.stdout.read(length - len(body))
+            if not more:
+                raise EOFError("the server closed its output")
+            body += more
+        self.received = time.perf_counter()
+        return json.loads(body)
 
 TARGET_MS = 50.0
 LINES = 10000
@@ -98,6 +127,28 @@ def peak_mib(client):
     return float("nan")
 
 
+def resident_mib(client, key="VmRSS:"):
+    with open(f"/proc/{client.process.pid}/status") as f:
+        for line in f:
+            if line.startswith(key):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def measured(client, function):
+    """(ms, resident MiB before, peak MiB during, resident MiB after, result)."""
+    before = resident_mib(client)
+    try:
+        with open(f"/proc/{client.process.pid}/clear_refs", "w") as f:
+            f.write("5")  # the peak starts again from the resident memory
+    except OSError:
+        pass
+    start = time.perf_counter()
+    result = function()
+    ms = (client.received - start) * 1000
+    return ms, before, resident_mib(client, "VmHWM:"), resident_mib(client), result
+
+
 def timed(function):
     start = time.perf_counter()
     result = function()
@@ -117,8 +168,15 @@ def ended(client):
     return peak
 
 
+TARGET_REQUEST_MS = 1000.0
+TARGET_PEAK_TIMES_DOCUMENT = 10
+TARGET_RESIDENT_GROWTH = 0.10
+
+
 def large_document(server, size, rounds):
-    """Requests on one document of `size` bytes; returns rows of (what, ms)."""
+    """Requests on one document of `size` bytes; returns rows of (what, ms,
+    resident before, peak, resident after, kept): `kept` for a request that
+    makes the analysis, which the server keeps."""
     text = document(size=size)
     lines = text.split("\n")
     uri = "file:///bench/10mb.src"
@@ -131,30 +189,35 @@ def large_document(server, size, rounds):
     name = {"textDocument": {"uri": uri}, "position": {"line": last, "character": 6}}
     called = lines.index("function f0 ( input a, b )")
     function = {"textDocument": {"uri": uri}, "position": {"line": called, "character": 9}}
-    rows = [("first hover (the analysis)", timed(lambda: answered(
-        client.request("textDocument/hover", name)))[0])]
+    whole = {"textDocument": {"uri": uri}}
+    ms, before, peak, after, _ = measured(client, lambda: answered(
+        client.request("textDocument/hover", name)))
+    rows = [("first hover (the analysis)", ms, before, peak, after, True)]
     requests = [
         ("hover", lambda: client.request("textDocument/hover", name)),
-        ("semantic tokens", lambda: client.request("textDocument/semanticTokens/full",
-                                                   {"textDocument": {"uri": uri}})),
-        ("document symbols", lambda: client.request("textDocument/documentSymbol",
-                                                    {"textDocument": {"uri": uri}})),
+        ("semantic tokens", lambda: client.request("textDocument/semanticTokens/full", whole)),
+        ("document symbols", lambda: client.request("textDocument/documentSymbol", whole)),
         ("references of f0", lambda: client.request(
             "textDocument/references", {**function, "context": {"includeDeclaration": True}})),
+        ("formatting", lambda: client.request(
+            "textDocument/formatting",
+            {**whole, "options": {"tabSize": 2, "insertSpaces": True}})),
     ]
     for what, request in requests:
-        times = []
+        samples = []
         for _ in range(rounds):
-            ms, response = timed(request)
-            assert answered(response) is not None, what
-            times.append(ms)
-        rows.append((what, statistics.median(times)))
+            sample = measured(client, request)
+            assert answered(sample[4]) is not None, what
+            samples.append(sample)
+        rows.append((what, statistics.median(s[0] for s in samples), samples[0][1],
+                     max(s[2] for s in samples), samples[-1][3], False))
     client.notify("textDocument/didChange", {
         "textDocument": {"uri": uri, "version": 2},
         "contentChanges": [{"range": {"start": {"line": last, "character": 6},
                                       "end": {"line": last, "character": 7}}, "text": "b"}]})
-    rows.append(("hover after an edit", timed(lambda: answered(
-        client.request("textDocument/hover", name)))[0]))
+    ms, before, peak, after, _ = measured(client, lambda: answered(
+        client.request("textDocument/hover", name)))
+    rows.append(("hover after an edit", ms, before, peak, after, True))
     return text, rows, ended(client)
 
 
@@ -186,15 +249,26 @@ def many_documents(server, count, size):
 
 
 def large(server, quick):
+    """The large workloads; returns how many targets were missed."""
     scale = 8 if quick else 1
     rounds = 3 if quick else 5
     text, rows, peak = large_document(server, (10 << 20) // scale, rounds)
+    document_mib = len(text) / (1 << 20)
+    missed = 0
     print()
     print(f"document: {text.count(chr(10))} lines, {len(text)} bytes")
-    print(f"{'':36}{'ms':>10}")
-    for what, ms in rows:
-        print(f"{what:36}{ms:10.1f}")
-    print(f"{'peak resident memory, MiB':36}{peak:10.1f}")
+    print(f"{'':28}{'ms':>9}{'MiB before':>12}{'peak':>8}{'after':>8}  targets")
+    for what, ms, before, top, after, kept in rows:
+        verdicts = [ms <= TARGET_REQUEST_MS, top <= TARGET_PEAK_TIMES_DOCUMENT * document_mib]
+        if not kept:
+            verdicts.append(after <= before * (1 + TARGET_RESIDENT_GROWTH))
+        words = ["ok" if v else "MISSED" for v in verdicts]
+        missed += verdicts.count(False)
+        print(f"{what:28}{ms:9.1f}{before:12.1f}{top:8.1f}{after:8.1f}  " + "; ".join(words))
+    print(f"{'peak resident memory, MiB':28}{peak:9.1f}")
+    print(f"targets: within {TARGET_REQUEST_MS:.0f} ms; peak at most "
+          f"{TARGET_PEAK_TIMES_DOCUMENT}x the document ({TARGET_PEAK_TIMES_DOCUMENT * document_mib:.0f} MiB); "
+          f"resident memory after the answer within {TARGET_RESIDENT_GROWTH:.0%} of before")
     names = 100000 // scale
     ms, peak = many_names(server, names)
     print()
@@ -207,6 +281,7 @@ def large(server, quick):
     print(f"{count} documents of {size} bytes, each opened and hovered")
     print(f"{'all of them, ms':36}{ms:10.1f}")
     print(f"{'peak resident memory, MiB':36}{peak:10.1f}")
+    return missed
 
 
 def main():
@@ -264,8 +339,9 @@ def main():
     print(f"{'ratio':36}{statistics.median(ratios):9.1f}x")
     verdict = "met" if median <= TARGET_MS else "MISSED"
     print(f"target: diagnostics within {TARGET_MS:.0f} ms: {verdict}")
-    large(server, quick)
-    return 0 if median <= TARGET_MS else 1
+    missed = large(server, quick)
+    # A quick run's sizes are too small for the large targets.
+    return 0 if median <= TARGET_MS and (quick or missed == 0) else 1
 
 
 if __name__ == "__main__":
