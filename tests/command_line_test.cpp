@@ -462,7 +462,8 @@ TEST_P(CommandLine, GivesTheUserThisOutcome) {
   const Case& c = GetParam();
   if (c.in_child == standard_output_on_full_device && !fs::exists("/dev/full"))
     GTEST_SKIP() << "no /dev/full here";
-  if ((c.in_child == endless_name_in_little_memory || c.in_child == blanks_past_the_memory_limit) &&
+  if ((c.in_child == endless_name_in_little_memory || c.in_child == blanks_past_the_memory_limit ||
+       c.in_child == endless_lines_after_an_error) &&
       kUnderSanitizer)
     GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
   const Outcome got = run(c);
