@@ -5,6 +5,7 @@
 
 #include "diagnostics/located.h"
 #include "parser/engine.h"
+#include "parser/translation_parse.h"
 #include "translate/translation.h"
 
 namespace vostrel {
