@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "parser/engine.h"
+#include "parser/translation_parse.h"
 #include "scanner/identifier_table.h"
 #include "scanner/input_buffer.h"
 #include "scanner/scanner.h"

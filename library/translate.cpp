@@ -20,6 +20,7 @@
 #include "parser/parse_tree.h"
 #include "parser/syntax_tree.h"
 #include "parser/trace.h"
+#include "parser/translation_parse.h"
 #include "translate/actions.h"
 #include "translate/translation.h"
 #include "vostrel/vostrel.h"
@@ -59,6 +60,12 @@ struct Watch final : ParseObserver {
   void grow(int capacity) override {
     for (ParseObserver* o : all) o->grow(capacity);
   }
+  void skipped() override {
+    for (ParseObserver* o : all) o->skipped();
+  }
+  void recovered(int symbol, int popped) override {
+    for (ParseObserver* o : all) o->recovered(symbol, popped);
+  }
   void end(int result) override {
     for (ParseObserver* o : all) o->end(result);
   }
@@ -84,7 +91,7 @@ int run(Translation& t, const Options& options, Watch& watch, Result& result) {
     watch.all.push_back(&watch.tree.emplace(t));
   if (options.run) watch.all.push_back(&watch.lines.emplace(t));
   if (watch.trace) t.reporter.listener = &*watch.trace;
-  const int parsed = parse(t, watch.observer());
+  const int parsed = parse(t, watch.observer(), options.recover);
   t.reporter.listener = nullptr;
   if (parsed == kParseStopped) return parsed;
   if (options.tree_graph) result.tree = tree_dot(watch.tree->tree());
@@ -160,10 +167,12 @@ Result finish(Translation& t, const Options& options, int parsed, Watch& watch) 
     std::optional<vostrel_run::LineMap> lines;
     if (options.line_directives)
       lines = vostrel_run::line_map(watch.tree->tree(), r.style.file_name);
-    t.main_index =
-        write_program(result.program, t.functions, t.main_name,
-                      options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
-                      lines ? &*lines : nullptr);
+    // Past a recovered error the table holds a reading, not a translation.
+    if (!options.recover || parsed == kParseAccepted)
+      t.main_index =
+          write_program(result.program, t.functions, t.main_name,
+                        options.standard_c ? WrapperStyle::standard_c : WrapperStyle::traditional,
+                        lines ? &*lines : nullptr);
     result.status = parsed != kParseAccepted            ? kExitIncomplete
                     : options.strict && r.commented > 0 ? kExitIncomplete
                     : r.promoted > 0                    ? kExitIncomplete

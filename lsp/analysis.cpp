@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "library/source_tokens.h"
-#include "parser/engine.h"
 #include "parser/syntax_tree.h"
 
 namespace lsp {
@@ -458,30 +457,48 @@ struct TreeReading {
   // Each call node's name and parentheses. Arguments are names and numbers,
   // so no call holds another, and the nodes, made in the order the parse
   // reduced them, come in source order.
-  void call(const syntax::Node& made) {
+  void call(int32_t n) {
+    const syntax::Node& made = node(n);
     const std::span<const int32_t> parts = tree.children(made);
-    const int32_t name = token_of[parts[0]], open = token_of[parts[1]], close = token_of[parts[3]];
-    if (name >= 0 && open >= 0 && close >= 0)
+    const int32_t name = token_of[parts[0]], open = token_of[parts[1]];
+    // A ')' the parse put in is none of the tokens, and the call may be
+    // one still being written: it reaches to the end of its statement.
+    int32_t around = n;
+    while (parent[static_cast<size_t>(around)] >= 0 && node(around).symbol != grammar::stmt)
+      around = parent[static_cast<size_t>(around)];
+    const int32_t close = token_of[parts[3]] >= 0
+                              ? token_of[parts[3]]
+                              : static_cast<int32_t>(a.tokens_before(node(around).span.end_offset));
+    if (name >= 0 && open >= 0)
       a.calls.push_back(
           {static_cast<size_t>(name), static_cast<size_t>(open), static_cast<size_t>(close)});
   }
 
-  // A call the parse stopped inside is no node yet: its name and '(' are
-  // subtrees left side by side on the parse stack, which no other rule puts
-  // there, and it reaches to its ')' if that was read, else to the stop.
-  void open_call() {
-    const std::span<const int32_t> roots = tree.roots();
+  // A call the parse gave up inside is no node: its name and '(' are
+  // subtrees side by side among what an error node took (or on the parse
+  // stack, where the parse stopped), which no rule leaves there, and it
+  // reaches to its ')' if that was read, else to the token after them.
+  void open_calls(std::span<const int32_t> parts, size_t end) {
     const auto is = [&](size_t k, grammar::Symbol symbol) {
-      return k < roots.size() && node(roots[k]).symbol == symbol && token_of[roots[k]] >= 0;
+      return k < parts.size() && node(parts[k]).symbol == symbol && token_of[parts[k]] >= 0;
     };
-    for (size_t k = 0; k + 1 < roots.size(); ++k) {
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
       if (!is(k, grammar::id) || !is(k + 1, grammar::lparen)) continue;
-      size_t close = a.stopped;
-      for (size_t r = k + 2; r < roots.size() && close == a.stopped; ++r)
-        if (is(r, grammar::rparen)) close = static_cast<size_t>(token_of[roots[r]]);
-      a.calls.push_back({static_cast<size_t>(token_of[roots[k]]),
-                         static_cast<size_t>(token_of[roots[k + 1]]), close});
+      size_t close = end;
+      for (size_t r = k + 2; r < parts.size() && close == end; ++r)
+        if (is(r, grammar::rparen)) close = static_cast<size_t>(token_of[parts[r]]);
+      a.calls.push_back({static_cast<size_t>(token_of[parts[k]]),
+                         static_cast<size_t>(token_of[parts[k + 1]]), close});
     }
+  }
+
+  void open_calls() {
+    for (int32_t error : tree.errors())
+      if (node(error).child_count > 0)
+        open_calls(tree.children(node(error)), a.tokens_before(node(error).span.end_offset));
+    open_calls(tree.roots(), a.stopped);
+    std::sort(a.calls.begin(), a.calls.end(),
+              [](const CallTokens& x, const CallTokens& y) { return x.open < y.open; });
   }
 
   void run() {
@@ -495,14 +512,14 @@ struct TreeReading {
     for (int32_t n = 0; n < tree.size(); ++n) {
       if (node(n).symbol == grammar::param_part) parameters(node(n));
       if (node(n).symbol == grammar::var_list) variables_end(node(n));
-      if (node(n).symbol == grammar::call) call(node(n));
+      if (node(n).symbol == grammar::call) call(n);
     }
   }
 };
 
 // The token the parse stopped at: the first the tree does not cover.
 size_t stop_of(const Analysis& a, const syntax::SyntaxTree& tree) {
-  if (tree.result() == kParseAccepted) return a.tokens.size() - 1;
+  if (tree.whole()) return a.tokens.size() - 1;
   return tree.size() == 0 ? 0 : a.tokens_before(tree.last_token().offset);
 }
 
@@ -556,9 +573,9 @@ Analysis analyse(std::string_view text, const syntax::SyntaxTree* tree) {
   if (tree != nullptr) {
     TreeReading reading{a, *tree, read, {}, {}, {}, {}, {}};
     reading.run();
-    a.parsed = tree->result() == kParseAccepted;
+    a.parsed = tree->whole();
     a.stopped = stop_of(a, *tree);
-    reading.open_call();
+    reading.open_calls();
     // The header's name refers to a function defined anywhere in the source.
     const int32_t header = tree->header();
     if (header >= 0 && reading.token_of[header] >= 0) {

@@ -82,6 +82,7 @@ vostrel::Result translated(const std::string& text, const std::string& uri) {
   vostrel::Options options;
   options.all_diagnostics = true;
   options.syntax_tree = true;
+  options.recover = true;
   return vostrel::translate(text, options, uri);
 }
 

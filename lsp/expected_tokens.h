@@ -14,8 +14,8 @@ struct Acceptable {
   bool call = false;           // a name there may be a call's: a '(' may follow it
 };
 
-// What the parser would take after the first `count` tokens; nothing when
-// those tokens already break the grammar.
+// What the parser would take after the first `count` tokens, reading past
+// a mistake among them as the recovering parse does.
 Acceptable acceptable_after(const std::vector<Token>& tokens, size_t count);
 
 }  // namespace lsp

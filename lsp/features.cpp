@@ -22,6 +22,11 @@ namespace lsp::features {
 
 namespace {
 
+// What the error at which a translation stops adds to what it says: the
+// server reads on past it, so a document with several mistakes shows each.
+constexpr const char* kStopNote =
+    "the translation stops at this error; what follows it is read, not translated";
+
 json position(int32_t line, int32_t column) {
   return {{"line", line - 1}, {"character", column - 1}};
 }
@@ -119,6 +124,16 @@ int severity_code(vostrel::Severity severity) {
   return severity == vostrel::Severity::warning ? 2 : 3;
 }
 
+// The translation stops at the first syntax error; the reading the server
+// makes goes on past it, so that error says it is the one.
+bool stops_translation(Document& document, const vostrel::Diagnostic& d, const std::string& uri) {
+  using vostrel::DiagnosticKind;
+  if (d.kind != DiagnosticKind::syntax_error) return false;
+  for (const vostrel::Diagnostic& first : document.translation(uri).diagnostics)
+    if (first.kind == DiagnosticKind::syntax_error) return first.span.offset == d.span.offset;
+  return false;
+}
+
 json protocol_diagnostic(Document& document, const vostrel::Diagnostic& d, const std::string& uri) {
   json found = {{"range", client_range(document, d.span)},
                 {"severity", severity_code(d.severity)},
@@ -126,11 +141,15 @@ json protocol_diagnostic(Document& document, const vostrel::Diagnostic& d, const
                 {"code", std::string(vostrel::kind_row(d.kind).code)},
                 {"codeDescription", {{"href", "man:vostrel(1)"}}},
                 {"message", escaped(vostrel::located_message(d))}};
-  if (d.notes.empty()) return found;
+  const bool stops = stops_translation(document, d, uri);
+  if (d.notes.empty() && !stops) return found;
   json related = json::array();
-  for (const vostrel::Note& note : d.notes)
-    related.push_back({{"location", {{"uri", uri}, {"range", client_range(document, note.span)}}},
-                       {"message", escaped(note.message)}});
+  const auto relate = [&](const SourceSpan& span, const std::string& message) {
+    related.push_back({{"location", {{"uri", uri}, {"range", client_range(document, span)}}},
+                       {"message", escaped(message)}});
+  };
+  for (const vostrel::Note& note : d.notes) relate(note.span, note.message);
+  if (stops) relate(d.span, kStopNote);
   found["relatedInformation"] = std::move(related);
   return found;
 }

@@ -13,19 +13,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "diagnostics/report.h"
+#include "parser/expected_tokens.h"
 #include "parser/grammar.h"
 #include "parser/parse_tables.h"
-#include "parser/syntax_report.h"
-#include "scanner/scanner.h"
-#include "translate/actions.h"
-#include "translate/translation.h"
 
 namespace {
 
@@ -71,6 +68,12 @@ struct Parse {
   int lookahead = kNoLookahead;
   SourceSpan lookahead_span = kStartOfSource;  // of the token read last
   Explaining explaining{};
+  bool failed = false;                // a syntax error was recovered from
+  int shifted = kQuietAfterRecovery;  // tokens of the source shifted since the last recovery
+  // The token read, while a token a recovery put in before it is shifted.
+  int held = kNoLookahead;
+  int last_shifted = kNoLookahead;  // the terminal of the token shifted last
+  SourceSpan held_span = kStartOfSource;
 };
 
 bool stopped(const Parse& p) {
@@ -131,15 +134,18 @@ void note_name(Parse& p) {
 bool shift(Parse& p, int state) {
   if (p.hooks.observer != nullptr) p.hooks.observer->shift(state);
   if (p.hooks.explain != nullptr && p.lookahead == grammar::id) note_name(p);
+  // A token the recovery put in is none of the source's.
+  if (p.held == kNoLookahead) ++p.shifted;
+  p.last_shifted = p.lookahead;
+  if (p.held != kNoLookahead) {
+    const SourceSpan inserted = p.lookahead_span;
+    p.lookahead = p.held;
+    p.lookahead_span = p.held_span;
+    p.held = kNoLookahead;
+    return push(p, state, SemanticValue{}, inserted);
+  }
   if (p.lookahead != grammar::end_of_input) p.lookahead = kNoLookahead;
   return push(p, state, *p.hooks.token_value, p.lookahead_span);
-}
-
-// A symbol stands from the start of its first token to the end of its last;
-// an empty one stands, empty, where the symbol before it ends.
-SourceSpan span_of(const SourceSpan* top, int length) {
-  if (length == 0) return end_of(top[0]);
-  return join(top[1 - length], top[0]);
 }
 
 bool reduce(Parse& p, int rule) {
@@ -219,6 +225,73 @@ int report(Parse& p, int result) {
   return result;
 }
 
+// The missing token becomes the lookahead, where the token before ends;
+// the token read comes back once it is shifted.
+void insert(Parse& p, int terminal) {
+  p.held = p.lookahead;
+  p.held_span = p.lookahead_span;
+  p.lookahead = terminal;
+  p.lookahead_span = end_of(p.stacks.spans[p.stacks.depth - 1]);
+  if (p.hooks.observer != nullptr) p.hooks.observer->inserted(terminal, p.lookahead_span);
+  p.failed = true;
+  p.shifted = 0;
+}
+
+// Cuts the stack as `cut` says: what it pops and the tokens skipped before
+// it become the one symbol pushed in their place.
+bool make_cut(Parse& p, const expected_tokens::Cut& cut, std::optional<SourceSpan> skipped) {
+  ParseStacks& s = p.stacks;
+  const int popped = s.depth - cut.keep;
+  SourceSpan span = end_of(s.spans[s.depth - 1]);
+  if (popped > 0) span = join(s.spans[cut.keep], s.spans[s.depth - 1]);
+  if (skipped) span = popped > 0 ? join(span, *skipped) : *skipped;
+  if (p.hooks.observer != nullptr) p.hooks.observer->recovered(cut.symbol, popped);
+  s.depth = cut.keep;
+  p.explaining.floor_since_name = std::min(p.explaining.floor_since_name, cut.keep);
+  p.failed = true;
+  p.shifted = 0;
+  return push(p, cut.state, p.hooks.placeholder(p.hooks.context), span);
+}
+
+// After a reported syntax error: puts in a missing token, or skips tokens
+// until a cut of the stack takes one and makes the cut. False at the end
+// of input with neither.
+bool recover(Parse& p) {
+  ParseStacks& s = p.stacks;
+  const bool after_word = (p.last_shifted == grammar::id || p.last_shifted == grammar::num) &&
+                          s.spans[s.depth - 1].end_line == p.lookahead_span.line;
+  const int missing = expected_tokens::missing_token(
+      std::span<const int16_t>(s.states, static_cast<size_t>(s.depth)), p.lookahead, after_word);
+  if (missing >= 0) {
+    insert(p, missing);
+    return true;
+  }
+  std::optional<SourceSpan> skipped;
+  for (;;) {
+    const std::optional<expected_tokens::Cut> cut = expected_tokens::cut_taking(
+        std::span<const int16_t>(s.states, static_cast<size_t>(s.depth)), p.lookahead);
+    if (cut) return make_cut(p, *cut, skipped);
+    if (p.lookahead == grammar::end_of_input || stopped(p)) return false;
+    if (p.hooks.observer != nullptr) p.hooks.observer->skipped();
+    skipped = skipped ? join(*skipped, p.lookahead_span) : p.lookahead_span;
+    p.lookahead = read_lookahead(p);
+    if (stopped(p)) return false;
+  }
+}
+
+// A syntax error: reported unless it follows a recovery too closely to be
+// a mistake of its own; then the parse ends, or recovers when it may.
+int syntax_error(Parse& p) {
+  if (p.shifted >= kQuietAfterRecovery) {
+    if (p.hooks.explain != nullptr)
+      explain(p);
+    else
+      report(p, kParseError);
+  }
+  if (!p.hooks.recover || !recover(p)) return kParseError;
+  return kNoLookahead;
+}
+
 int parse(Parse& p) {
   push(p, 0, SemanticValue{}, kStartOfSource);
   for (;;) {
@@ -227,12 +300,17 @@ int parse(Parse& p) {
     if (!parse_tables::kReduceOnly[state]) {
       int action = action_for_lookahead(p, state);
       if (stopped(p)) return kParseStopped;
-      if (action == parse_tables::kAccept) return kParseAccepted;
+      if (action == parse_tables::kAccept) return p.failed ? kParseError : kParseAccepted;
       if (action > 0) {
         if (!shift(p, action)) return report(p, kParseStackOverflow);
         continue;
       }
-      if (rule == 0) return p.hooks.explain != nullptr ? explain(p) : report(p, kParseError);
+      if (rule == 0) {
+        const int result = syntax_error(p);
+        if (stopped(p)) return kParseStopped;
+        if (result != kNoLookahead) return result;
+        continue;
+      }
     }
     if (!reduce(p, rule)) return report(p, kParseStackOverflow);
     if (stopped(p)) return kParseStopped;
@@ -248,79 +326,13 @@ int run_parser(const ParseHooks& hooks) {
   return result;
 }
 
+// A symbol stands from the start of its first token to the end of its last;
+// an empty one stands, empty, where the symbol before it ends.
+SourceSpan span_of(const SourceSpan* top, int length) {
+  if (length == 0) return end_of(top[0]);
+  return join(top[1 - length], top[0]);
+}
+
 const char* parse_result_text(int result) {
   return result == kParseStackOverflow ? "parser stack overflow" : "parse error";
-}
-
-namespace {
-
-using vostrel::DiagnosticKind;
-
-int read_token(void* context) {
-  return static_cast<Translation*>(context)->scanner.lex();
-}
-
-// The action's construct is what a translation limit inside it points at.
-void run_rule_action(void* context, int rule, const SemanticValue* top, const SourceSpan* spans,
-                     SemanticValue* result) {
-  if (!grammar::kRuleShape.has_action[rule]) return;
-  auto& t = *static_cast<Translation*>(context);
-  const int length = grammar::kRuleShape.length[rule];
-  t.reporter.construct = span_of(spans, length);
-  t.reporter.in_construct = true;
-  run_action(t, grammar::kRuleShape.action[rule], grammar::kRuleShape.op[rule], length, top, spans,
-             result);
-  t.reporter.in_construct = false;
-}
-
-// The located form names the token the parse stopped at.
-void report_syntax(void* context, int result, const SourceSpan& where) {
-  auto& t = *static_cast<Translation*>(context);
-  const Scanner& s = t.scanner;
-  const bool at_end = where.end_offset == where.offset;
-  t.reporter.report({result == kParseStackOverflow ? DiagnosticKind::stack_overflow
-                                                   : DiagnosticKind::syntax_error,
-                     vostrel::Severity::error,
-                     parse_result_text(result),
-                     at_end ? std::string() : std::string(s.text, static_cast<size_t>(s.leng)),
-                     where,
-                     {},
-                     {}});
-}
-
-// A byte that ends the source in its middle is worth a located warning of
-// its own: the parse cannot tell it from the real end. Each read lets out
-// the reports held since before the token read last.
-int read_and_check_token(void* context) {
-  auto& t = *static_cast<Translation*>(context);
-  t.reporter.token_read();
-  const int code = t.scanner.lex();
-  const SourceSpan& at = t.scanner.location;
-  // A NUL is named as the token the parse stopped at; a byte above 127 ends
-  // the source silently.
-  if (code <= 0 && at.end_offset > at.offset && t.scanner.text[0] != '\0') report_end_byte(t);
-  return code;
-}
-
-void explain_syntax(void* context, const SyntaxError& error) {
-  report_syntax_error(*static_cast<Translation*>(context), error);
-}
-
-}  // namespace
-
-int parse(Translation& t, ParseObserver* observer) {
-  ParseHooks hooks{
-      &t,      read_token, &t.scanner.value, &t.scanner.location, run_rule_action, report_syntax,
-      nullptr,
-  };
-  hooks.observer = observer;
-  hooks.stop = &t.reporter.stopped;
-  if (t.reporter.listening()) {
-    hooks.read_token = read_and_check_token;
-    hooks.explain = explain_syntax;
-    t.reporter.hold();
-  }
-  const int result = run_parser(hooks);
-  t.reporter.release();
-  return result;
 }

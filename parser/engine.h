@@ -1,4 +1,6 @@
-// The table-driven LALR(1) parse engine.
+// The table-driven LALR(1) parse engine. It knows no translation: what it
+// reads, what each reduction runs and where an error goes are its hooks
+// (parser/translation_parse.h gives it a translation's).
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include "diagnostics/position.h"
 #include "scanner/tokens.h"
 
-struct Translation;
 struct ParseObserver;
 
 inline constexpr int kParseAccepted = 0;
@@ -18,14 +19,14 @@ inline constexpr int kParseStackOverflow = 2;
 // The translation stopped on a fatal failure; the observer hears no end.
 inline constexpr int kParseStopped = 3;
 
-// Parses the translation's whole source from its scanner, running each
-// rule's action as it reduces and telling `observer` (null for none) each
-// step. Returns one of the kParse codes.
-int parse(Translation& t, ParseObserver* observer);
-
 // "parse error" or "parser stack overflow": the message of a parse that
 // ended with that result.
 const char* parse_result_text(int result);
+
+// Where a symbol of `length` symbols stands, whose last symbol's span is
+// top[0]: from the start of its first token to the end of its last; an
+// empty one stands, empty, where the symbol before it ends.
+SourceSpan span_of(const SourceSpan* top, int length);
 
 // The stacks start in the parse's own storage and double when full, up to
 // the largest capacity; a push that fills the largest is an overflow.
@@ -47,6 +48,16 @@ struct ParseObserver {
   virtual void reduced(int /*rule*/, const SemanticValue* /*top*/, const SourceSpan* /*spans*/,
                        const SemanticValue& /*result*/) {}
   virtual void grow(int capacity) = 0;
+  // Recovery from a syntax error (ParseHooks::recover): a token that closes
+  // a construct (';', ')', 'end') is missing at `where`, before the token
+  // read last, and is put there; its shift follows, then the read token's.
+  virtual void inserted(int /*terminal*/, const SourceSpan& /*where*/) {}
+  // Recovery: the token read last is skipped, no part of any rule.
+  virtual void skipped() {}
+  // Recovery ends: the top `popped` entries of the stack and the tokens
+  // skipped since the error become one `symbol` (a statement or a function
+  // definition) that the grammar did not make: an error in the tree.
+  virtual void recovered(int /*symbol*/, int /*popped*/) {}
   // The parse's result, one of the kParse codes.
   virtual void end(int result) = 0;
 };
@@ -98,7 +109,19 @@ struct ParseHooks {
   // When set, a syntax error goes here instead of to `report`, and the
   // engine keeps what it needs to tell what would have fitted.
   void (*explain)(void* context, const SyntaxError& error) = nullptr;
+  // When set, a syntax error does not end the parse: it is reported, and
+  // the parse goes on. When one missing ';', ')' or 'end' before the token
+  // makes it fit, that token is put in; else the stack is cut back to a
+  // state that takes a statement or a function definition there, tokens are
+  // skipped up to one that such a state takes (a ';', 'function', the end
+  // of input), and `placeholder`'s value stands for what it gave up. The result is still
+  // kParseError. An error before kQuietAfterRecovery tokens of the source
+  // are shifted after a recovery is the same mistake, and not reported.
+  bool recover = false;
+  SemanticValue (*placeholder)(void* context) = nullptr;
 };
+
+inline constexpr int kQuietAfterRecovery = 3;
 
 // One parse from state 0 with empty stacks; the result is one of the kParse
 // codes.

@@ -75,6 +75,37 @@ bool advance(std::vector<int16_t>& states, int terminal) {
   return action != 0;
 }
 
+int missing_token(std::span<const int16_t> states, int terminal, bool after_word_on_line) {
+  const bool word = terminal == grammar::id || terminal == grammar::num;
+  if (terminal == grammar::kUndefinedTerminal || (word && after_word_on_line)) return -1;
+  for (int missing = 0; missing < grammar::kTerminalCount; ++missing) {
+    if (!closes_construct(missing)) continue;
+    std::vector<int16_t> moved(states.begin(), states.end());
+    if (advance(moved, missing) && accepts(moved, terminal)) return missing;
+  }
+  return -1;
+}
+
+// The smallest part of the source that the rest can follow first.
+constexpr grammar::Symbol kRecoverySymbols[] = {grammar::stmt, grammar::function_def};
+
+std::optional<Cut> cut_taking(std::span<const int16_t> states, int terminal) {
+  if (terminal == grammar::kUndefinedTerminal) return std::nullopt;
+  std::vector<int16_t> kept(states.begin(), states.end());
+  for (auto keep = static_cast<int>(states.size()); keep >= 1; --keep) {
+    kept.resize(static_cast<size_t>(keep));
+    for (grammar::Symbol symbol : kRecoverySymbols) {
+      const int next = parse_tables::kGoto[kept.back()][symbol - grammar::kTerminalCount];
+      if (next == 0) continue;
+      kept.push_back(static_cast<int16_t>(next));
+      const bool takes = accepts(kept, terminal);
+      kept.pop_back();
+      if (takes) return Cut{keep, symbol, next};
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<int> acceptable(std::span<const int16_t> states, std::span<const int16_t> after) {
   std::vector<int> closing;
   std::vector<int> direct;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,25 @@ bool accepts(std::span<const int16_t> states, int terminal);
 // leads to, then its shift); false, with the stack left partly reduced, when
 // the grammar refuses it. Accepting counts as taking it.
 bool advance(std::vector<int16_t>& states, int terminal);
+
+// Recovery from a syntax error, on the tables alone; the engine's
+// recovering parse and the language server's forward run both take it.
+// The one token that closes a construct (';', ')', 'end') which, put in
+// before `terminal`, makes it fit; -1 for none. `after_word_on_line` is
+// whether a name or number directly before `terminal` ends on its line:
+// two words side by side are more likely a misspelt keyword than a
+// missing ';', and then none is put in.
+int missing_token(std::span<const int16_t> states, int terminal, bool after_word_on_line);
+
+// A cut of the stack that takes `terminal`: keep its first `keep` states,
+// then go to `state`, as the parse would after reducing a `stmt` or a
+// `function_def` there (those are tried at each depth, from the top).
+struct Cut {
+  int keep;
+  int symbol;
+  int state;
+};
+std::optional<Cut> cut_taking(std::span<const int16_t> states, int terminal);
 
 // Every terminal that `accepts` takes from `states`. Those that the state on
 // top of `after` shifts come first (they are what the reductions already

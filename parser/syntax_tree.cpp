@@ -1,12 +1,11 @@
 // Building the syntax tree: a shift puts the token read last on a stack of
 // subtrees as a leaf, and a reduction takes its right side's subtrees off the
 // stack and puts back one node with them as children. After the rule's action
-// the builder reads what the action changed (the function table's counts,
-// the reporter's count of repair comments) and notes it on the node and its
-// names; it never reads the C text.
+// the builder copies what the action recorded it made (its repair, the name
+// it declared, the function a call calls) onto the node and its names, and
+// resolves the names as the table then stands; it never reads the C text.
 #include "parser/syntax_tree.h"
 
-#include <cstring>
 #include <utility>
 
 #include "translate/function_table.h"
@@ -30,18 +29,21 @@ void SyntaxTreeBuilder::shift(int) {
   if (lookahead_.symbol == grammar::end_of_input) return;
   lookahead_.function = t_.functions.current_function;
   stack_.push_back(tree_.size());
+  if (lookahead_.rule == kErrorRule) tree_.errors_.push_back(tree_.size());
   tree_.nodes_.push_back(lookahead_);
+  if (held_) lookahead_ = *std::exchange(held_, std::nullopt);
+}
+
+void SyntaxTreeBuilder::inserted(int terminal, const SourceSpan& where) {
+  held_ = lookahead_;
+  lookahead_ = Node{};
+  lookahead_.symbol = static_cast<grammar::Symbol>(terminal);
+  lookahead_.rule = kErrorRule;
+  lookahead_.span = where;
 }
 
 void SyntaxTreeBuilder::reduce(int rule) {
   const FunctionTable& table = t_.functions;
-  const FunctionRecord& current = table.records[table.current_function];
-  commented_before_ = t_.reporter.commented;
-  params_before_ = current.param_count;
-  vars_before_ = current.var_count;
-  statements_before_ = current.stmt_count;
-  functions_before_ = table.function_count;
-
   const int length = grammar::kRuleShape.length[rule];
   Node made{};
   made.symbol = grammar::kRuleShape.lhs[rule];
@@ -66,7 +68,7 @@ FunctionNodes& SyntaxTreeBuilder::record(int function) {
   return tree_.functions_[static_cast<size_t>(function)];
 }
 
-void SyntaxTreeBuilder::declare(Node& name, int function, NameKind) {
+void SyntaxTreeBuilder::declare(const Node& name, int function) {
   record(function);
   declared_[static_cast<size_t>(function)].emplace(name.text, name.span);
 }
@@ -98,17 +100,20 @@ void SyntaxTreeBuilder::reduced(int rule, const SemanticValue* top, const Source
   const int n = made.child_count;
   made.span = n == 0 ? end_of(spans[0]) : join(spans[1 - n], spans[0]);
   const grammar::RuleRow& row = grammar::kRules[rule - 1];
+  if (row.action != Action::none) {
+    made.repair = t_.made.repair;
+    made.comment = t_.made.comment;
+  }
   for (int k = 0; k < n; ++k)
     if (row.rhs[k] == grammar::num)
       tree_.nodes_[static_cast<size_t>(tree_.children_[made.first_child + k])].number =
           top[k + 1 - n].num;
-  annotate(row.action, made, top, n);
+  annotate(row.action, made);
 }
 
-void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue* top, int n) {
+void SyntaxTreeBuilder::annotate(Action action, Node& made) {
   const int r = t_.functions.current_function;
-  const FunctionRecord& current = t_.functions.records[r];
-  const bool repaired = t_.reporter.commented > commented_before_;
+  const ActionRecord& did = t_.made;
   auto child = [&](int k) -> Node& {
     return tree_.nodes_[static_cast<size_t>(tree_.children_[made.first_child + k])];
   };
@@ -116,9 +121,8 @@ void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue*
   // here when the action declared it.
   auto used = [&](Node& name, NameRole role) {
     name.role = role;
-    if (current.var_count > vars_before_) declare(name, r, NameKind::variable);
+    if (did.declared) declare(name, r);
     resolve(name, r);
-    if (repaired) made.repair = Repair::declared_variable;
   };
   switch (action) {
     case Action::none:
@@ -139,6 +143,7 @@ void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue*
     case Action::less:
     case Action::equal:
     case Action::loop_statement:
+    case Action::isolated_expression:  // its repair is the node's
       return;
     case Action::set_main:
       tree_.header_ = stack_[stack_.size() - 3];
@@ -148,15 +153,12 @@ void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue*
       name.role = NameRole::function;
       name.kind = NameKind::function;
       name.function = r;
-      if (t_.functions.function_count > functions_before_) {
+      name.callee = did.callee;
+      if (did.declared) {
         record(r).head = stack_[stack_.size() - 2];
         name.declaration = name.span;
-        name.callee = r;
         return;
       }
-      made.repair = Repair::function_merged;
-      for (int f = 0; f < t_.functions.function_count; ++f)
-        if (std::strcmp(t_.functions.records[f].name, name.text.c_str()) == 0) name.callee = f;
       if (name.callee >= 0 && record(name.callee).head >= 0)
         name.declaration = tree_.node(tree_.functions_[name.callee].head).span;
       return;
@@ -165,7 +167,6 @@ void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue*
       Node& name = leaf_below(2);
       name.role = NameRole::output;
       resolve(name, r);
-      if (repaired) made.repair = Repair::output_made_zero;
       record(r).output = stack_[stack_.size() - 3];
       return;
     }
@@ -174,31 +175,20 @@ void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue*
       const bool parameter = action == Action::add_parameter;
       Node& name = child(0);
       name.role = parameter ? NameRole::parameter : NameRole::variable;
-      const bool added =
-          parameter ? current.param_count > params_before_ : current.var_count > vars_before_;
-      if (added)
-        declare(name, r, parameter ? NameKind::parameter : NameKind::variable);
-      else
-        made.repair = Repair::dropped;
+      if (did.declared) declare(name, r);
       resolve(name, r);
       return;
     }
     case Action::add_statement:
-      if (current.stmt_count > statements_before_)
+      if (did.repair == Repair::none)
         record(r).statements.push_back(tree_.children_[made.first_child]);
-      else
-        made.repair = Repair::dropped;
       return;
     case Action::assignment:
       return used(child(0), NameRole::assigned);
     case Action::identifier:
     case Action::identifier_argument:
       return used(child(0), NameRole::read);
-    case Action::isolated_expression:
-      made.repair = Repair::commented_out;
-      return;
     case Action::doubled_assignment:
-      made.repair = Repair::doubled_assignment;
       child(0).role = NameRole::assigned;
       resolve(child(0), r);
       return;
@@ -206,18 +196,44 @@ void SyntaxTreeBuilder::annotate(Action action, Node& made, const SemanticValue*
       Node& name = child(0);
       name.role = NameRole::called;
       name.function = r;
-      if (repaired) {
-        made.repair = Repair::call_made_zero;
-        return;
-      }
-      const int arguments = top[2 + 1 - n].text->count;
+      if (did.repair == Repair::call_made_zero) return;
       name.kind = NameKind::function;
-      name.callee = t_.functions.find_function(name.text.c_str(), arguments);
+      name.callee = did.callee;
       if (name.callee >= 0 && record(name.callee).head >= 0)
         name.declaration = tree_.node(tree_.functions_[name.callee].head).span;
       return;
     }
   }
+}
+
+void SyntaxTreeBuilder::skipped() {
+  skipped_.push_back(tree_.size());
+  tree_.nodes_.push_back(lookahead_);
+}
+
+// The error node takes the popped subtrees, then the skipped tokens; it
+// spans them, or stands empty where the parse went on.
+void SyntaxTreeBuilder::recovered(int symbol, int popped) {
+  Node made{};
+  made.symbol = static_cast<grammar::Symbol>(symbol);
+  made.rule = kErrorRule;
+  made.function = t_.functions.current_function;
+  made.first_child = static_cast<int32_t>(tree_.children_.size());
+  made.child_count = popped + static_cast<int32_t>(skipped_.size());
+  tree_.children_.insert(tree_.children_.end(), stack_.end() - popped, stack_.end());
+  tree_.children_.insert(tree_.children_.end(), skipped_.begin(), skipped_.end());
+  stack_.resize(stack_.size() - static_cast<size_t>(popped));
+  if (made.child_count > 0) {
+    const auto parts = std::span<const int32_t>(tree_.children_).last(made.child_count);
+    made.span = join(tree_.node(parts.front()).span, tree_.node(parts.back()).span);
+  } else {
+    const SourceSpan& at = tree_.last_token_;
+    made.span = {at.offset, at.offset, at.line, at.column, at.line, at.column};
+  }
+  skipped_.clear();
+  stack_.push_back(tree_.size());
+  tree_.errors_.push_back(tree_.size());
+  tree_.nodes_.push_back(std::move(made));
 }
 
 void SyntaxTreeBuilder::end(int result) {

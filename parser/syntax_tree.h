@@ -16,6 +16,14 @@
 //
 // The roots are what the parse stack held at its end: after an accepted
 // parse one node, `program`; after a parse error the subtrees built so far.
+//
+// A reading that recovers from syntax errors (the language server's) goes
+// on to the end of the source, and each place the grammar failed is an
+// error node (`rule` kErrorRule): a missing ';', ')' or 'end' that the
+// parse put in, a leaf of no text and an empty span; or a `stmt` or a
+// `function_def` that the grammar did not make, whose children are the
+// subtrees the parse gave up and then the tokens it skipped. What the actions made of the names
+// inside it before the error stands; a skipped token has no role.
 // Action points (set_main, begin_function, set_output, end_function) are
 // empty rules and so childless nodes; their repairs are theirs.
 //
@@ -30,7 +38,9 @@
 // has `callee`, the record it calls.
 //
 // What a repair tells. A rule's node carries the repair its action made, if
-// any; those are what make the C program differ from the source as written.
+// any, and the comment that says so in the C text, as the action recorded
+// them; those are what make the C program differ from the source as
+// written.
 //
 // `functions()` gives, per function record of the table, the nodes the C
 // program's function is made of: a definition whose name was taken merges
@@ -42,6 +52,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,24 +108,15 @@ enum class NameRole : uint8_t {
 
 enum class NameKind : uint8_t { none, parameter, variable, function };
 
-// The repair a rule's action made, on that rule's node.
-enum class Repair : uint8_t {
-  none,
-  // An identifier (expr, simple_stmt or arg_list) that no declaration named:
-  // declared as a variable here, its C text preceded by a comment; when the
-  // variable list was full it stays undeclared and its name names nothing.
-  declared_variable,
-  doubled_assignment,  // simple_stmt: `==` read as `=`
-  commented_out,       // simple_stmt: an isolated expression, a comment in C
-  call_made_zero,      // call: no function of that name and arity; 0, arguments dropped
-  output_made_zero,    // set_output: the output names nothing; the function returns 0
-  function_merged,     // begin_function: the name was taken; the rest joins that record
-  dropped,             // param_list, var_list, stmt_list: the item is not in the table
-};
+// The repair a rule's action made, on that rule's node, as the action
+// recorded it.
+using ::Repair;
+
+inline constexpr int16_t kErrorRule = -1;
 
 struct Node {
   grammar::Symbol symbol;
-  int16_t rule = 0;  // 0 for a token
+  int16_t rule = 0;  // 0 for a token, kErrorRule for an error
   Repair repair = Repair::none;
   NameRole role = NameRole::none;
   NameKind kind = NameKind::none;
@@ -125,7 +127,8 @@ struct Node {
   int32_t number = 0;   // a num token's value, as the C text writes it (%d)
   int32_t callee = -1;  // a called name's function record
   SourceSpan declaration = kStartOfSource;
-  std::string text;  // a token's spelling, empty for end of input
+  std::string_view comment;  // the repair comment the action wrote, its line break included
+  std::string text;          // a token's spelling, empty for end of input
 };
 
 // The parts of one function record that the C program runs.
@@ -147,10 +150,15 @@ class SyntaxTree {
   std::span<const int32_t> roots() const { return roots_; }
 
   int result() const { return result_; }  // the parse's kParse code, -1 before it ends
+  // Whether the tree covers the whole source: the parse was accepted, or
+  // recovered from its errors up to the end.
+  bool whole() const { return roots_.size() == 1 && node(roots_[0]).symbol == grammar::program; }
   // The spelling of the token the parse stopped at, empty at end of input.
   const std::string& stop_text() const { return stop_text_; }
   SourceSpan last_token() const { return last_token_; }
   int32_t header() const { return header_; }  // the main function's name in the header, or -1
+  // The error nodes, in the order the parse made them; none in a translation.
+  std::span<const int32_t> errors() const { return errors_; }
   const std::vector<FunctionNodes>& functions() const { return functions_; }
 
  private:
@@ -159,6 +167,7 @@ class SyntaxTree {
   std::vector<int32_t> children_;
   std::vector<int32_t> roots_;  // the parse stack, bottom first
   std::vector<FunctionNodes> functions_;
+  std::vector<int32_t> errors_;
   std::string stop_text_;
   SourceSpan last_token_ = kStartOfSource;
   int32_t header_ = -1;
@@ -166,8 +175,7 @@ class SyntaxTree {
 };
 
 // The parse observer that builds a translation's tree from the parse's own
-// steps, reading the translation's tables after each action to annotate
-// what the action made.
+// steps, with what each action recorded it made.
 class SyntaxTreeBuilder final : public ParseObserver {
  public:
   explicit SyntaxTreeBuilder(Translation& t) : t_(t) {}
@@ -178,6 +186,9 @@ class SyntaxTreeBuilder final : public ParseObserver {
   void reduced(int rule, const SemanticValue* top, const SourceSpan* spans,
                const SemanticValue& result) override;
   void grow(int) override {}
+  void inserted(int terminal, const SourceSpan& where) override;
+  void skipped() override;
+  void recovered(int symbol, int popped) override;
   void end(int result) override;
 
   const SyntaxTree& tree() const { return tree_; }
@@ -188,18 +199,17 @@ class SyntaxTreeBuilder final : public ParseObserver {
   Node& leaf_below(int depth);  // the node `depth` entries under the stack's top
   FunctionNodes& record(int function);
   void resolve(Node& name, int function);
-  void declare(Node& name, int function, NameKind kind);
-  void annotate(Action action, Node& made, const SemanticValue* top, int length);
+  void declare(const Node& name, int function);
+  void annotate(Action action, Node& made);
 
   Translation& t_;
   SyntaxTree tree_;
   std::vector<int32_t> stack_;  // the subtrees on the parse stack
   Node lookahead_{};
+  std::vector<int32_t> skipped_;  // the leaves of the tokens a recovery skipped
+  std::optional<Node> held_;      // the token read, while a token put in before it is shifted
   // Per record, where each of its names was declared.
   std::vector<std::unordered_map<std::string, SourceSpan>> declared_;
-  // The table as it was before the action ran.
-  int commented_before_ = 0;
-  int32_t vars_before_ = 0, params_before_ = 0, statements_before_ = 0, functions_before_ = 0;
 };
 
 }  // namespace syntax

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "parser/grammar.h"
+#include "parser/translation_parse.h"
 #include "scanner/scanner.h"
 #include "scanner/token_rules.h"
 #include "tests/support.h"

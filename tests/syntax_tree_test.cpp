@@ -19,7 +19,9 @@
 
 #include "library/run/c_layout.h"
 #include "parser/engine.h"
+#include "parser/expected_tokens.h"
 #include "parser/grammar.h"
+#include "parser/translation_parse.h"
 #include "scanner/scanner.h"
 #include "tests/robust_outcome.h"
 #include "tests/run_program.h"
@@ -343,5 +345,80 @@ const NameCase kNameCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyntaxTreeNames, testing::ValuesIn(kNameCases));
+
+// A reading that recovers from syntax errors: each error node as
+// "SYMBOL@LINE:COLUMN" (a token put in as the messages name it), and each
+// syntax error reported as "LINE:COLUMN".
+struct Recovered {
+  std::string errors;
+  std::string reported;
+  bool whole = false;
+};
+
+Recovered read_whole(const std::string& source) {
+  Parsed p;
+  p.t = Translation::create();
+  p.t->reporter.settings.all_diagnostics = true;
+  p.t->reporter.comments.discard = true;
+  p.t->scanner.read_text(source);
+  p.builder = std::make_unique<syntax::SyntaxTreeBuilder>(*p.t);
+  p.result = parse(*p.t, p.builder.get(), true);
+  const SyntaxTree& tree = p.tree();
+  Recovered r;
+  const auto at = [](const SourceSpan& s) {
+    return std::to_string(s.line) + ":" + std::to_string(s.column);
+  };
+  for (int32_t e : tree.errors()) {
+    const Node& n = tree.node(e);
+    const std::string what =
+        n.symbol < grammar::kTerminalCount
+            ? expected_tokens::terminal_text(n.symbol)
+            : std::string(grammar::kNonterminals[n.symbol - grammar::kTerminalCount].name);
+    r.errors += (r.errors.empty() ? "" : " ") + what + "@" + at(n.span);
+  }
+  for (const vostrel::Diagnostic& d : p.t->reporter.diagnostics)
+    if (d.kind == vostrel::DiagnosticKind::syntax_error)
+      r.reported += (r.reported.empty() ? "" : " ") + at(d.span);
+  r.whole = tree.whole();
+  EXPECT_EQ(p.result, kParseError);
+  return r;
+}
+
+struct RecoveryCase {
+  const char* what;
+  std::string source;
+  Recovered expected;
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class SyntaxTreeRecovery : public testing::TestWithParam<RecoveryCase> {};
+
+TEST_P(SyntaxTreeRecovery, GoesOnAfterEachMistake) {
+  const Recovered got = read_whole(GetParam().source);
+  const Recovered& expected = GetParam().expected;
+  EXPECT_EQ(got.errors, expected.errors);
+  EXPECT_EQ(got.reported, expected.reported);
+  EXPECT_EQ(got.whole, expected.whole);
+}
+
+const RecoveryCase kRecoveryCases[] = {
+    {"three mistakes in three functions: three errors, each at its place",
+     "main function = f;\n"
+     "function f(input a) begin var x; x = a\n output x; end\n"
+     "function g(input a) begin var x; x = a + ; output x; end\n"
+     "function h(input a) begin var x; x = (a; output x; end\n",
+     {"';'@2:39 stmt@4:34 ')'@5:40", "2:39 4:42 5:40", true}},
+    {"a misspelt keyword: the statement is given up, and the error at its 'end' is the same one",
+     "main function = f;\nfunction f(input a) begin var x; x = a; outptu x;\nend\n",
+     {"stmt@2:41 function_def@2:1", "2:41", true}},
+    {"a header the grammar refuses: nothing takes what follows",
+     "main function f;\nfunction f(input a) begin var x; x = a; output x; end\n",
+     {"", "1:15", false}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SyntaxTreeRecovery, testing::ValuesIn(kRecoveryCases));
 
 }  // namespace

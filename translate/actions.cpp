@@ -147,7 +147,10 @@ struct Actions {
   std::string_view repair_undeclared(const char* name, Kind kind, const char* message,
                                      std::string_view comment, const SourceSpan& where) {
     if (t.functions.lookup_name(current(), name) != NameKind::none) return {};
+    t.made.repair = Repair::declared_variable;
+    t.made.comment = comment;
     if (t.functions.add_var(current(), name)) {
+      t.made.declared = true;
       repaired_name(kind, message, where, name,
                     quoted(name) + " declared as a variable of " + current_name());
       check_c_name(name, where);
@@ -222,7 +225,11 @@ struct Actions {
       if (listening()) defined_here(name, where);
       t.identifiers.clear();
       t.functions.make_last_current();
+      t.made.declared = true;
+      t.made.callee = current();
     } else {
+      t.made.repair = Repair::function_merged;
+      t.made.callee = t.functions.index_of(name);
       repaired(Kind::function_redeclared, "Cannot declare function, function name already used.",
                where, name,
                "the rest of this definition is merged into " + current_name() +
@@ -238,6 +245,8 @@ struct Actions {
       if (listening()) report_reads_before_set();
       return;
     }
+    t.made.repair = Repair::output_made_zero;
+    t.made.comment = std::string_view(kUndeclaredOutput).substr(1);
     repaired_name(Kind::output_not_declared, "Output not declared", where, name,
                   "output replaced by 0");
     t.functions.set_output_text(current(), kUndeclaredOutput);
@@ -259,16 +268,19 @@ struct Actions {
                 "parameter " + quoted(name) + " declared twice in " + current_name(), name,
                 "C will reject the second declaration");
     if (!t.functions.add_param(current(), name)) {
+      t.made.repair = Repair::dropped;
       repaired(Kind::too_many_parameters, "Max number of parameter reached", where, name,
                dropped("parameter", name, kMaxParams));
       return;
     }
+    t.made.declared = true;
     check_c_name(name, where);
   }
 
   void add_variable(const char* name, const SourceSpan& where) {
     const NameKind kind = t.functions.lookup_name(current(), name);
     if (kind == NameKind::parameter) {
+      t.made.repair = Repair::dropped;
       repaired(Kind::variable_is_parameter, "Var already defined in parameter", where, name,
                "variable not declared: " + quoted(name) + " is a parameter of " + current_name());
       return;
@@ -278,18 +290,22 @@ struct Actions {
                 "variable " + quoted(name) + " declared twice in " + current_name(), name,
                 "C will reject the second declaration");
     if (!t.functions.add_var(current(), name)) {
+      t.made.repair = Repair::dropped;
       repaired(Kind::too_many_variables, "Max number of var reached", where, name,
                dropped("variable", name, kMaxVars));
       return;
     }
+    t.made.declared = true;
     check_c_name(name, where);
   }
 
   void add_top_statement(const TextRecord* statement, const SourceSpan& where) {
-    if (!t.functions.add_statement(current(), statement->text))
+    if (!t.functions.add_statement(current(), statement->text)) {
+      t.made.repair = Repair::dropped;
       repaired(Kind::too_many_statements, "Max number of statement reached", where, {},
                "statement dropped: " + current_name() + " keeps the last " +
                    std::to_string(kMaxStatements) + " statements of its list");
+    }
   }
 
   TextRecord* copy_text(const TextRecord* part) { return make_text({part->text}); }
@@ -305,6 +321,8 @@ struct Actions {
   // The expression goes into a comment; a comment inside it would end that
   // comment early.
   TextRecord* isolated_expression(const TextRecord* expr, const SourceSpan& where) {
+    t.made.repair = Repair::commented_out;
+    t.made.comment = kIsolatedRepair;
     repaired(Kind::isolated_expression, "Isolated expression", where, {},
              "expression commented out");
     if (listening() && std::string_view(expr->text).find("/*") != std::string_view::npos)
@@ -318,6 +336,8 @@ struct Actions {
   // declared.
   TextRecord* doubled_assignment(const char* name, const TextRecord* value,
                                  const SourceSpan& where) {
+    t.made.repair = Repair::doubled_assignment;
+    t.made.comment = kDoubledRepair;
     repaired(Kind::invalid_assignment, "Invalid assignment", where, name, "'==' read as '='");
     if (listening() && t.functions.lookup_name(current(), name) == NameKind::none)
       warn_only(Kind::doubled_assignment_undeclared, where,
@@ -346,7 +366,10 @@ struct Actions {
   // A call matches a function already declared with as many parameters as it
   // has arguments; any other call becomes 0, and its argument text is dropped.
   TextRecord* call(const char* name, const TextRecord* args, const SourceSpan& where) {
-    if (t.functions.find_function(name, args->count) < 0) {
+    t.made.callee = t.functions.find_function(name, args->count);
+    if (t.made.callee < 0) {
+      t.made.repair = Repair::call_made_zero;
+      t.made.comment = kUndeclaredCall.substr(1);  // after its "0"
       Diagnostic d = repair(Kind::undeclared_function, "Undeclared function in function call",
                             where, name, "call replaced by 0");
       if (listening()) {
@@ -408,6 +431,7 @@ struct Actions {
 void run_action(Translation& t, Action action, Operator op, int n, const SemanticValue* top,
                 const SourceSpan* spans, SemanticValue* result) {
   Actions a{t};
+  t.made = ActionRecord{};
   auto value = [top, n](int k) -> const SemanticValue& { return symbol(top, k, n); };
   auto at = [spans, n](int k) -> const SourceSpan& { return spans[k - n]; };
   auto rest = [&value, n]() -> const TextRecord* { return n >= 3 ? value(3).text : nullptr; };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "diagnostics/position.h"
 #include "scanner/tokens.h"
@@ -49,6 +50,37 @@ enum class Action : uint8_t {
   less,
   equal,
   loop_statement,  // symbol 1, then the body at symbol 3 if any
+};
+
+// The repair an action made, which makes the C program differ from the
+// source as written.
+enum class Repair : uint8_t {
+  none,
+  // An identifier (expr, simple_stmt or arg_list) that no declaration named:
+  // declared as a variable here, its C text preceded by a comment; when the
+  // variable list was full it stays undeclared and its name names nothing.
+  declared_variable,
+  doubled_assignment,  // simple_stmt: `==` read as `=`
+  commented_out,       // simple_stmt: an isolated expression, a comment in C
+  call_made_zero,      // call: no function of that name and arity; 0, arguments dropped
+  output_made_zero,    // set_output: the output names nothing; the function returns 0
+  function_merged,     // begin_function: the name was taken; the rest joins that record
+  dropped,             // param_list, var_list, stmt_list: the item is not in the table
+};
+
+// What an action made of its rule beside the C text, written by the action
+// as it decides it, for the readers of the program (the syntax tree puts it
+// on the rule's node): its repair and the comment that says so in the C
+// text, whether the name it took was declared there (a list's item, a first
+// use, a function's head), and the function record a call calls or a head
+// names.
+struct ActionRecord {
+  Repair repair = Repair::none;
+  // The repair comment as the text holds it, its line break included; it
+  // lives as long as the program (a constant of the actions).
+  std::string_view comment;
+  bool declared = false;
+  int32_t callee = -1;
 };
 
 // What an action reads of the right side: symbol k's value is an
@@ -120,6 +152,7 @@ static_assert(action_shapes_in_order(), "kActionShapes out of the Action order")
 // top[-1]. `spans` holds the symbols' places in the source, alike. `result`
 // holds the preset value and receives the action's. `op` is the rule's
 // operator, which the arithmetic action writes (its token carries no value).
+// What the action made beside its text is then in t.made.
 void run_action(Translation& t, Action action, Operator op, int length, const SemanticValue* top,
                 const SourceSpan* spans, SemanticValue* result);
 

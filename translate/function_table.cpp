@@ -68,10 +68,10 @@ int FunctionTable::find_function(const char* name, int arg_count) const {
   return -1;
 }
 
-bool FunctionTable::is_declared(const char* name) const {
+int FunctionTable::index_of(const char* name) const {
   for (int32_t i = 0; i < function_count; ++i)
-    if (std::strcmp(records[i].name, name) == 0) return true;
-  return false;
+    if (std::strcmp(records[i].name, name) == 0) return i;
+  return -1;
 }
 
 // The name may be the scanner's identifier text: it is copied here, so the

@@ -65,7 +65,9 @@ struct FunctionTable {
   void set_output_text(int function, const char* text);
 
   // True when a record in use has this name.
-  bool is_declared(const char* name) const;
+  bool is_declared(const char* name) const { return index_of(name) >= 0; }
+  // Index of the record in use with this name, or -1.
+  int index_of(const char* name) const;
 
   // Back to the state of a new table: no records in use, record 0 current
   // with empty lists.

@@ -14,6 +14,7 @@
 #include "diagnostics/report.h"
 #include "scanner/identifier_table.h"
 #include "scanner/scanner.h"
+#include "translate/actions.h"
 #include "translate/function_table.h"
 #include "translate/hints.h"
 #include "translate/read_before_set.h"
@@ -38,6 +39,8 @@ struct Translation {
   // assignments of the function being parsed.
   Hints hints;
   ReadBeforeSet reads;
+  // What the action run last made beside its text.
+  ActionRecord made;
 
   // The name the header gives the main function; "undefined" until set.
   char main_name[kMainNameSize];

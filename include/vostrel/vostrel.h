@@ -51,6 +51,13 @@ struct Options : ReportSettings {
   // The parse's syntax tree in Result::syntax_tree, for a front end that
   // reads the program itself (the language server).
   bool syntax_tree = false;
+  // For a reader of the whole document (the language server): the parse
+  // goes on after a syntax error from the next statement or function, so
+  // the syntax tree covers the source to its end, with error nodes where
+  // the grammar failed, and Result::diagnostics hold an error for each
+  // mistake. The first syntax error is the one that stops a translation;
+  // what follows it is a reading, so then Result::program stays empty.
+  bool recover = false;
   // A fatal failure's message alone on a line of Result::errors, where no
   // located report gives it, as the command line prints it; false leaves it
   // to Result::diagnostics, for a caller that writes them in a form of its

@@ -1,6 +1,6 @@
 // The layout follows the actions rule by rule: the text each action joins,
-// in the order it joins it, with a comment where it writes a repair comment
-// and a line break where its text has one.
+// in the order it joins it; the repair comments, and the line breaks they
+// end with, are those the actions recorded on the nodes.
 #include "library/run/c_layout.h"
 
 #include <string_view>
@@ -41,9 +41,12 @@ class Layout {
     const std::optional<Operator> known = grammar::operator_of(op.symbol);
     out_.back().text = known ? trimmed(c_text(*known)) : std::string_view{};
   }
-  void repair_comment(bool line_break) {
-    put(PieceKind::comment);
-    if (line_break) put(PieceKind::newline);
+  // The repair comment the node's action wrote, if any, and the line break
+  // it ends with.
+  void repair_comment(const Node& n) {
+    if (n.comment.empty()) return;
+    put(PieceKind::comment, n.comment);
+    if (n.comment.back() == '\n') put(PieceKind::newline);
   }
   void isolated(const Node& expression);
   const Node& child(const Node& n, int k) const { return tree_.child(n, k); }
@@ -53,24 +56,24 @@ class Layout {
 };
 
 void Layout::node(const Node& n) {
+  if (n.rule == syntax::kErrorRule) return;  // a reading's, never a translation's
   if (n.rule == 0)
     return token(n, n.symbol == grammar::num ? PieceKind::number : PieceKind::name, false);
-  const bool repaired = n.repair != Repair::none;
   switch (grammar::kRules[n.rule - 1].action) {
     case Action::copy_text:  // stmt, expr -> call
       return node(child(n, 0));
     case Action::assignment:
-      if (repaired) repair_comment(true);
+      repair_comment(n);
       token(child(n, 0), PieceKind::name, true);
       put(PieceKind::punct, "=");
       return node(child(n, 2));
     case Action::doubled_assignment:
-      repair_comment(true);
+      repair_comment(n);
       token(child(n, 0), PieceKind::name, true);
       put(PieceKind::punct, "=");
       return node(child(n, 3));
     case Action::isolated_expression:
-      repair_comment(true);
+      repair_comment(n);
       return isolated(child(n, 0));
     case Action::arithmetic:
       node(child(n, 0));
@@ -81,14 +84,14 @@ void Layout::node(const Node& n) {
       node(child(n, 1));
       return put(PieceKind::punct, ")");
     case Action::identifier:
-      if (repaired) repair_comment(false);
+      repair_comment(n);
       return token(child(n, 0), PieceKind::name, true);
     case Action::number:
       return token(child(n, 0), PieceKind::number, false);
     case Action::call:
       if (n.repair == Repair::call_made_zero) {
         out_.push_back({PieceKind::number, {}});  // 0
-        return repair_comment(false);
+        return repair_comment(n);
       }
       token(child(n, 0), PieceKind::name, true);
       put(PieceKind::punct, "(");
@@ -98,7 +101,7 @@ void Layout::node(const Node& n) {
       return node(child(n, 0));
     case Action::number_argument:
     case Action::identifier_argument:
-      if (repaired) repair_comment(false);
+      repair_comment(n);
       if (child(n, 0).symbol == grammar::num)
         token(child(n, 0), PieceKind::number, false);
       else

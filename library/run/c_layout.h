@@ -24,7 +24,7 @@ enum class PieceKind : uint8_t {
 
 struct Piece {
   PieceKind kind;
-  std::string_view text;  // a name's, punctuation's or number's (number: empty, see value)
+  std::string_view text;  // a name's, punctuation's or repair comment's (number: see value)
   int32_t value = 0;      // a number's
   int32_t node = -1;      // the tree node it comes from, -1 for the layout's own
   // A token the #line directives place: a name read, assigned or called, or

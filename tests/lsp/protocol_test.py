@@ -35,6 +35,8 @@ begin
 end
 """
 URI = "file:///work/twice.src"
+# The related information of the error at which a translation stops.
+STOP_NOTE = "the translation stops at this error; what follows it is read, not translated"
 
 
 def at(line, character):
@@ -132,9 +134,36 @@ class Documents(Protocol):
                          [(2, "Undeclared ID used in expression: 'z'"),
                           (2, "'z' is used uninitialized"),
                           (2, "Undeclared ID used in expression: 'y'"),
-                          (1, "parse error: expected ';' after 'r'")])
+                          (1, "parse error: expected ';' after 'r'"),
+                          # Read past the error, as the output clause ends:
+                          (2, "'y' is used uninitialized")])
         # The missing ';' is marked just after the token before it.
         self.assertEqual(diagnostics[3]["range"]["start"], at(13, 10))
+
+    def test_one_error_for_each_mistake_the_first_stops_the_translation(self):
+        # Three mistakes in three functions; the reading goes on past each,
+        # so the names of the last function are its own.
+        text = ("main function = h;\n"
+                "function f ( input a )\nbegin\n  var x;\n  x = a\n  output x;\nend\n"
+                "function g ( input a )\nbegin\n  var x;\n  x = a + ;\n  output x;\nend\n"
+                "function h ( input b )\nbegin\n  var y;\n  y = g(b;\n  output y;\nend\n")
+        diagnostics = self.opened(text)["diagnostics"]
+        errors = [d for d in diagnostics if d["severity"] == 1]
+        self.assertEqual([(d["message"], d["range"]["start"]) for d in errors],
+                         [("parse error: expected ';' after 'a'", at(4, 7)),
+                          ("parse error: expected number or name or '(' before ';'", at(10, 10)),
+                          ("parse error: expected ')' or ',' before ';'", at(16, 9))])
+        stops = [[r["message"] for r in d.get("relatedInformation", [])] for d in errors]
+        self.assertEqual([STOP_NOTE in notes for notes in stops], [True, False, False])
+        found = self.client.request("textDocument/definition", spot(17, 9))["result"]
+        self.assertEqual(found["range"]["start"], at(15, 6))
+        called = self.client.request("textDocument/definition", spot(16, 6))["result"]
+        self.assertEqual(called["range"]["start"], at(7, 9))
+        # Completion reads past the mistakes as the parse does: the last
+        # function's second statement may be its output.
+        offered = {i["label"] for i in self.client.request(
+            "textDocument/completion", spot(17, 2))["result"]}
+        self.assertEqual({"output", "while", "b", "y"} - offered, set())
 
     def test_several_documents_and_their_changes(self):
         self.opened()
@@ -365,7 +394,8 @@ class Requests(Protocol):
             self.assertEqual(error["message"],
                              f"parse error: '{name}' is not a keyword; did you mean '{keyword}'?")
             self.assertEqual([r["message"].split(" (")[0] for r in error["relatedInformation"]],
-                             [f"Undeclared ID used in expression: '{name}'", "Isolated expression"])
+                             [f"Undeclared ID used in expression: '{name}'", "Isolated expression",
+                              STOP_NOTE])
             self.assertEqual([d["code"] for d in found], ["V0302", "V0101"])
             actions = self.result("textDocument/codeAction", {
                 **doc(other), "range": {"start": at(5, 0), "end": at(line, 40)},
@@ -446,7 +476,14 @@ class AgreesWithTheTranslator(Protocol):
                     d["message"]) for d in self.client.diagnostics(uri)["diagnostics"]
                    if d["severity"] <= 2]
             with self.subTest(case=case):
-                self.assertEqual(sorted(got), sorted(want))
+                if any(w[3].startswith("parse error") for w in want):
+                    # The server reads on past the error where the translation
+                    # stops: what the translator says is all there, and more.
+                    for w in want:
+                        self.assertIn(w, got)
+                        got.remove(w)
+                else:
+                    self.assertEqual(sorted(got), sorted(want))
             compared += 1
         self.assertGreater(compared, 20)
 
@@ -618,9 +655,12 @@ class LineEnds(Protocol):
 
     def test_a_mark_on_a_lone_cr_ends_where_the_clients_next_line_starts(self):
         text = SOURCE.replace("\n", "\r\n", 3).replace("  s = p + q;\n", "  s = p + q;\r")
-        [error] = self.opened(text)["diagnostics"]
+        # What follows the error is read on: the second function's 'y'.
+        [error, *after] = self.opened(text)["diagnostics"]
         self.assertEqual((error["message"], error["range"]),
                          ("parse error: unexpected '\\x0d'", {"start": at(5, 12), "end": at(6, 0)}))
+        self.assertEqual({(d["range"]["start"]["line"], d["code"]) for d in after},
+                         {(12, "V0302"), (12, "V0409")})
 
     def test_a_mark_on_a_character_beyond_the_bmp_ends_after_it(self):
         # "😀" is two UTF-16 units: the mark covers both, not half the pair.
