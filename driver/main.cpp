@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     translation.output_to = stdout;
     translation.comments_to = document ? nullptr : stderr;
     translation.run_control = &control;
+    // From the moment the handler stands, a signal is the run's: before the
+    // program starts, it stops the program at its first step.
+    control.expect_run();
     interrupt_run_on_signal(&control);
   }
   // With --run and -o, the C program is whole before it runs: it is written

@@ -177,6 +177,36 @@ TEST(OutputFile, RunThatNeverEndsLeavesTheProgramWritten) {
   }
 }
 
+// Without -o no file is written, and nothing tells when the run starts: a
+// signal that comes once vostrel's handler stands (its mask of caught
+// signals says so) is the run's, and the program is interrupted at its first
+// step at the latest, with the report and the status of any interruption.
+TEST(OutputFile, RunInterruptedWithoutAFileReportsWhereItWas) {
+  robust::Workspace work;
+  const fs::path& dir = work.path();
+  robust::write_file(dir / "input.src", kEndlessLoop);
+  const int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  const pid_t child = start_vostrel(directory, {"--run", "input.src", "1"}, false, 0, "errors");
+  close(directory);
+  const std::string status_file = "/proc/" + std::to_string(child) + "/status";
+  const bool caught = wait_for([&] {
+    const std::string status = robust::read_file(status_file);
+    const size_t at = status.find("SigCgt:\t");
+    return at != std::string::npos &&
+           (std::stoull(status.substr(at + 8, 16), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+  });
+  if (!caught) kill(child, SIGKILL);
+  ASSERT_TRUE(caught) << "vostrel never caught SIGINT";
+  kill(child, SIGINT);
+  const int status = finish(child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+  const std::string report = robust::read_file(dir / "errors");
+  EXPECT_NE(report.find("runtime error: the program was interrupted by SIGINT"), std::string::npos)
+      << report;
+  EXPECT_EQ(entries_of(dir), (std::vector<std::string>{"errors", "input.src"}));
+}
+
 // A chain of directories whose absolute path is longer than PATH_MAX (4096),
 // made and removed one level at a time, as no single path may name it.
 class DeepDirectory {

@@ -135,7 +135,9 @@ void DebugSession::State::go_to(uint64_t steps) {
   std::fill(machine->watch.breaks.begin(), machine->watch.breaks.end(), 0);
   machine->watch.depth = -1;
   machine->watch.stop_at = steps;
-  machine->run();
+  // A pause asked meanwhile stops it early; it goes on to the step wanted.
+  while (machine->run() == Machine::Outcome::stopped && machine->steps != steps) {
+  }
   over = false;
 }
 
@@ -282,6 +284,7 @@ DebugSession::DebugSession(std::string_view source, const Options& options, std:
   s.lowered = vostrel_run::lower(program, vostrel_run::Lowering::watched);
   s.machine = std::make_unique<Machine>(program, *s.lowered);
   s.breaks.assign(s.lowered->stops.size(), 0);
+  s.step_limit = options.max_steps;
   vostrel_run::Arguments values = vostrel_run::main_arguments(program, arguments);
   if (program.main < 0 || values.refused) {
     // What the wrapper does without a main function to call, or with the
