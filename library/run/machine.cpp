@@ -134,6 +134,34 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
   return {place.at, "the machine stopped where the program cannot fail", {}};
 }
 
+// Room for one more call, whose frame starts at `frame`, above the
+// caller's frame `s`, with `top` the next return; the pointers follow the
+// stacks when they move. False when the call would go deeper than
+// kMaxCallDepth. A function of this file alone, called once: the dispatch
+// inlines it, where a call would take the addresses of the registers it
+// updates and keep the frame in memory all along the loop.
+bool make_room(Stacks& stacks, int64_t*& s, int64_t*& frame, Return*& top) {
+  std::vector<int64_t>& values = stacks.values;
+  std::vector<Return>& returns = stacks.returns;
+  const auto calls = static_cast<size_t>(top - returns.data());
+  if (calls >= static_cast<size_t>(kMaxCallDepth)) return false;
+  if (calls == returns.size()) {
+    returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth)));
+    top = returns.data() + calls;
+  }
+  int64_t* const old = values.data();
+  const auto needed = static_cast<size_t>(frame - old) + stacks.largest_frame;
+  if (needed > values.size()) {
+    values.resize(needed + needed / 2);
+    for (Return* back = returns.data(); back != top; ++back)
+      back->frame = values.data() + (back->frame - old);
+    s = values.data() + (s - old);
+    frame = values.data() + (frame - old);
+  }
+  stacks.renew();
+  return true;
+}
+
 // A constant of a `load` step, from its two halves.
 int64_t joined(int32_t high, int32_t low) {
   return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 |
@@ -152,31 +180,6 @@ int64_t joined(int32_t high, int32_t low) {
 #endif
 
 }  // namespace
-
-void Stacks::renew() {
-  last_frame = values.data() + (values.size() - largest_frame);
-  full = returns.data() + returns.size();
-}
-
-bool Stacks::make_room(int64_t*& s, int64_t*& frame, Return*& top) {
-  const auto calls = static_cast<size_t>(top - returns.data());
-  if (calls >= static_cast<size_t>(kMaxCallDepth)) return false;
-  if (calls == returns.size()) {
-    returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth)));
-    top = returns.data() + calls;
-  }
-  int64_t* const old = values.data();
-  const auto needed = static_cast<size_t>(frame - old) + largest_frame;
-  if (needed > values.size()) {
-    values.resize(needed + needed / 2);
-    for (Return* back = returns.data(); back != top; ++back)
-      back->frame = values.data() + (back->frame - old);
-    s = values.data() + (s - old);
-    frame = values.data() + (frame - old);
-  }
-  renew();
-  return true;
-}
 
 // The machine's own two steps: a call whose value goes to slot 0 of the
 // bottom frame, and the halt after it that gives that value back.
@@ -368,7 +371,7 @@ dispatch:
     STEP(call) {
       int64_t* frame = s + pc->to;
       if (top == stacks.full || frame > stacks.last_frame) [[unlikely]]
-        if (!stacks.make_room(s, frame, top)) goto fail;
+        if (!make_room(stacks, s, frame, top)) goto fail;
       const int32_t* argument = argument_slots + pc->c;
       for (int32_t k = 0; k < pc->d; ++k) frame[k] = s[argument[k]];
       *top++ = {pc + 1, s};

@@ -57,12 +57,10 @@ struct Stacks {
   const int64_t* last_frame = nullptr;  // the last place a frame may start
   Return* full = nullptr;               // the end of the returns
 
-  void renew();
-  // Room for one more call, whose frame starts at `frame`, above the
-  // caller's frame `s`, with `top` the next return; the pointers follow the
-  // stacks when they move. False when the call would go deeper than
-  // kMaxCallDepth.
-  bool make_room(int64_t*& s, int64_t*& frame, Return*& top);
+  void renew() {
+    last_frame = values.data() + (values.size() - largest_frame);
+    full = returns.data() + returns.size();
+  }
 };
 
 // What a watched run stops for, read by each `stop` step: the step count
