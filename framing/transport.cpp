@@ -1,4 +1,4 @@
-#include "lsp/transport.h"
+#include "framing/transport.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
-namespace lsp {
+namespace framing {
 
 namespace {
 
@@ -151,4 +151,4 @@ void Transport::write(const std::string& body) {
   }
 }
 
-}  // namespace lsp
+}  // namespace framing
