@@ -41,7 +41,9 @@ TEST_P(LaunchArguments, ReadAsTheProgramGetsThem) {
   dap::Launch launch;
   const std::string problem = dap::read_launch(json::parse(c.arguments), launch);
   EXPECT_EQ(!problem.empty(), c.refused) << problem;
-  if (!c.refused) EXPECT_EQ(launch.arguments, c.expected);
+  if (!c.refused) {
+    EXPECT_EQ(launch.arguments, c.expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dap, LaunchArguments, testing::ValuesIn(kLaunches),
