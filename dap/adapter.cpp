@@ -73,7 +73,7 @@ const Adapter::Command Adapter::kCommands[] = {
     {"launch", Needs::nothing, &Adapter::launch},
     {"setBreakpoints", Needs::nothing, &Adapter::set_breakpoints},
     {"setExceptionBreakpoints", Needs::nothing, &Adapter::set_exception_breakpoints},
-    {"configurationDone", Needs::launched, &Adapter::configuration_done},
+    {"configurationDone", Needs::stopped, &Adapter::configuration_done},
     {"threads", Needs::nothing, &Adapter::threads},
     {"stackTrace", Needs::stopped, &Adapter::stack_trace},
     {"scopes", Needs::stopped, &Adapter::scopes},
