@@ -130,14 +130,18 @@ async function open() {
   return { client, child, exited, next };
 }
 
+function breakAt(s, program, lines) {
+  return s.client.setBreakpointsRequest({
+    source: { path: program },
+    breakpoints: lines.map((line) => ({ line })),
+  });
+}
+
 async function launch(s, program, { args = [], stopOnEntry = false, breakpoints = [] } = {}) {
   await s.client.initializeRequest();
   await s.client.launchRequest({ program, args, stopOnEntry });
   await s.next("initialized");
-  const set = await s.client.setBreakpointsRequest({
-    source: { path: program },
-    breakpoints: breakpoints.map((line) => ({ line })),
-  });
+  const set = await breakAt(s, program, breakpoints);
   await s.client.configurationDoneRequest();
   return set.body.breakpoints;
 }
@@ -192,8 +196,9 @@ const sessions = [
       );
       assert.equal((await stopped).body.reason, "breakpoint");
       assert.deepEqual(await where(s), ["twice:13"]);
-      await s.client.setBreakpointsRequest({ source: { path: program }, breakpoints: [{ line: 6 }] });
-      assert.equal((await stopsAfter(s, s.client.continueRequest({ threadId: 1 }))).reason, "breakpoint");
+      await breakAt(s, program, [6]);
+      const hit = await stopsAfter(s, s.client.continueRequest({ threadId: 1 }));
+      assert.equal(hit.reason, "breakpoint");
       assert.deepEqual(await where(s), ["add:6", "twice:13"]);
     },
   },
@@ -280,13 +285,10 @@ const sessions = [
     async run(s) {
       const program = programFile("endless.src", endless);
       await launch(s, program, { args: [1] });
-      const hit = await stopsAfter(
-        s,
-        s.client.setBreakpointsRequest({ source: { path: program }, breakpoints: [{ line: 9 }] }),
-      );
+      const hit = await stopsAfter(s, breakAt(s, program, [9]));
       assert.equal(hit.reason, "breakpoint");
       assert.deepEqual(await where(s), ["spin:9"]);
-      await s.client.setBreakpointsRequest({ source: { path: program }, breakpoints: [] });
+      await breakAt(s, program, []);
       await s.client.continueRequest({ threadId: 1 });
       await assert.rejects(s.client.stackTraceRequest({ threadId: 1 }), /running/);
       const paused = await stopsAfter(s, s.client.pauseRequest({ threadId: 1 }));
@@ -315,7 +317,8 @@ const sessions = [
         /broken\.src:5:\d+: error: /,
       );
       assert.match(await outputOf(s, "stderr"), /broken\.src:5:\d+: error: /);
-      await assert.rejects(s.client.launchRequest({ program: join(folder, "absent.src") }), /cannot open/);
+      const absent = join(folder, "absent.src");
+      await assert.rejects(s.client.launchRequest({ program: absent }), /cannot open/);
     },
   },
   {
@@ -343,7 +346,10 @@ const sessions = [
       await launch(s, program, { args: [3], stopOnEntry: true });
       await entry;
       await assert.rejects(s.client.scopesRequest({ frameId: 7 }), /frameId/);
-      await assert.rejects(s.client.variablesRequest({ variablesReference: "a" }), /variablesReference/);
+      await assert.rejects(
+        s.client.variablesRequest({ variablesReference: "a" }),
+        /variablesReference/,
+      );
       assert.deepEqual(await where(s), ["twice:13"]);
     },
   },
