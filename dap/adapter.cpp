@@ -1,7 +1,6 @@
 #include "dap/adapter.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -383,17 +382,10 @@ std::vector<json> Adapter::report(const vostrel::Stop& stop) {
   return stop_events(stop, program_, shown_);
 }
 
-// A pause that the run's thread has not seen yet is asked again until the
-// run stops: the session may take it only once the motion has begun.
 bool Adapter::interrupt(bool silently) {
   if (!worker_.valid()) return false;
   silence_pause_.store(silently);
-  using namespace std::chrono_literals;
-  while (running_.load(std::memory_order_acquire) &&
-         worker_.wait_for(0s) != std::future_status::ready) {
-    session_->pause();
-    worker_.wait_for(20ms);
-  }
+  if (running_.load(std::memory_order_acquire)) session_->pause();
   worker_.get();
   silence_pause_.store(false);
   return std::exchange(silenced_, false);
