@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   if (optind < argc) return usage_error("extra operand", argv[optind]);
   // A client that closes its end early makes a write fail, not the server end.
   std::signal(SIGPIPE, SIG_IGN);
-  lsp::Transport transport(STDIN_FILENO, STDOUT_FILENO);
+  framing::Transport transport(STDIN_FILENO, STDOUT_FILENO);
   lsp::Server server(transport);
   return server.run();
 }

@@ -410,11 +410,11 @@ bool Server::read_batch(std::vector<Incoming>& batch) {
   std::unordered_map<std::string, size_t> requests;  // id, as its JSON text
   do {
     std::string body;
-    const Transport::Read read = transport_.read(body);
-    if (read == Transport::Read::end) return true;
+    const framing::Transport::Read read = transport_.read(body);
+    if (read == framing::Transport::Read::end) return true;
     Incoming incoming;
-    incoming.message = read == Transport::Read::message ? json::parse(body, nullptr, false)
-                                                        : json(json::value_t::discarded);
+    incoming.message = read == framing::Transport::Read::message ? json::parse(body, nullptr, false)
+                                                                 : json(json::value_t::discarded);
     const json& message = incoming.message;
     const json* method = field(message, "method");
     const json* id = field(message, "id");

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framing/transport.h"
 #include "lsp/documents.h"
-#include "lsp/transport.h"
 
 namespace lsp {
 
@@ -47,7 +47,7 @@ struct Session {
 
 class Server {
  public:
-  explicit Server(Transport& transport) : transport_(transport) {}
+  explicit Server(framing::Transport& transport) : transport_(transport) {}
   // Serves until "exit" or the end of the input; returns the exit status:
   // 0 after shutdown, 1 otherwise.
   int run();
@@ -70,7 +70,7 @@ class Server {
   void fail(const json& id, int code, const std::string& message);
   void notify(const std::string& method, json params);
 
-  Transport& transport_;
+  framing::Transport& transport_;
   Session session_;
 };
 

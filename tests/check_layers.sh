@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header from a layer above its own. The
 # layers, lowest first: diagnostics <- scanner <- translate <- parser <- the
-# public library (include/vostrel/ and library/) <- the front ends (driver/,
-# the command line; lsp/, the language server; web/, the playground's module),
-# which stand side by side and
+# public library (include/vostrel/ and library/) <- framing (the
+# Content-Length framing of the protocols) <- the front ends (driver/, the
+# command line; lsp/, the language server; dap/, the debug adapter; web/, the
+# playground's module), which stand side by side and
 # include nothing of each other (but that the playground's module, which is
 # the command-line program with an entry beside main, uses the driver's
 # writer of the diagnostics document). A folder may include its own headers and
@@ -15,11 +16,11 @@
 # the tables and texts it writes.
 set -u
 root=${1:-$(dirname "$0")/..}
-layers=(diagnostics scanner translate parser library driver)
-front_ends=(driver lsp web)
+layers=(diagnostics scanner translate parser library framing driver)
+front_ends=(driver lsp dap web)
 rank() {
   local i
-  [[ $1 == lsp || $1 == web ]] && set -- driver
+  [[ $1 == lsp || $1 == dap || $1 == web ]] && set -- driver
   [[ $1 == include ]] && set -- library
   [[ $1 == construction ]] && set -- parser
   for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
@@ -35,7 +36,7 @@ target_of() {
   esac
 }
 status=0
-for folder in diagnostics scanner translate parser construction library include "${front_ends[@]}"; do
+for folder in diagnostics scanner translate parser construction library include framing "${front_ends[@]}"; do
   [[ -d $root/$folder ]] || continue
   own=$(rank "$folder")
   while IFS= read -r file; do

@@ -21,6 +21,7 @@ for file in "$bindir/vostrel" "$bindir/vostrel-lsp" "$mandir/man1/vostrel.1" \
 done
 [[ -x $prefix/$bindir/vostrel ]] || { echo "FAIL: vostrel not executable"; fail=1; }
 [[ -x $prefix/$bindir/vostrel-lsp ]] || { echo "FAIL: vostrel-lsp not executable"; fail=1; }
+[[ -x $prefix/$bindir/vostrel-dap ]] || { echo "FAIL: vostrel-dap not installed"; fail=1; }
 
 # program arguments | expected standard output
 runs=(

@@ -1,5 +1,8 @@
-// The base protocol: messages framed by a header, read from one descriptor
-// and written to another.
+// The base protocol of the language server and of the debug adapter, which
+// frame their JSON messages alike: messages framed by a header, read from
+// one descriptor and written to another. Both front ends read it from here,
+// below them, so the one reader that survives a malformed header serves
+// both.
 //
 // A message is a header block, lines of the form "Name: value\r\n" ended by
 // an empty line "\r\n", then a body of exactly Content-Length bytes. A name
@@ -17,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace lsp {
+namespace framing {
 
 // The longest body taken, and the longest header block.
 inline constexpr size_t kMaxBody = size_t{1} << 30;
@@ -59,4 +62,4 @@ class Transport {
   bool closed_ = false;
 };
 
-}  // namespace lsp
+}  // namespace framing

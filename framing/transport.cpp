@@ -1,4 +1,4 @@
-#include "lsp/transport.h"
+#include "framing/transport.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
-namespace lsp {
+namespace framing {
 
 namespace {
 
@@ -165,4 +165,4 @@ void Transport::write(std::initializer_list<std::string_view> body) {
     if (!write_all(out_, part)) return;
 }
 
-}  // namespace lsp
+}  // namespace framing
