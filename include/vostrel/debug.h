@@ -27,6 +27,12 @@
 
 namespace vostrel {
 
+// The steps (statements, loop tests and returns run) after which a run
+// that no one watches is ended as too long: the playground's limit for a
+// run started with no step limit of its own. The command line has none
+// unless --max-steps gives one.
+inline constexpr uint64_t kDefaultMaxSteps = 100'000'000;
+
 // A parameter or variable of a frame. A variable that no assignment has set
 // has no value (C would read an indeterminate one); a parameter always has
 // one.
@@ -91,7 +97,17 @@ enum class Motion {
 class DebugSession {
  public:
   // The most stops a session can walk back: the stops before these are
-  // forgotten as the program goes on.
+  // forgotten as the program goes on. A stop is a statement, a loop test
+  // or a return about to run, so step_back goes back one of them, into a
+  // call that had just returned if need be.
+  //
+  // The history takes no memory (its cap is 0 bytes, whatever the depth of
+  // the calls): stepping back runs the program again from its start to the
+  // stop wanted. The programs are deterministic (their arguments are their
+  // only input), so the run again reaches the same state; a snapshot per
+  // stop would instead copy the stack of every statement run, while
+  // continue goes on, for the few stops a reader walks back. A step back
+  // costs the steps before it at the watched machine's speed.
   static constexpr size_t kHistory = 10000;
 
   // Translates `source` as translate() does (options.run is implied; its
