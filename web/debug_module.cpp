@@ -112,8 +112,8 @@ std::string located(const WebSession& web, const vostrel::RunReport& report) {
   std::string text;
   const std::string quoted = line_of(web.source, report.span.line);
   const std::string_view note = report.notes.empty() ? "" : report.notes.front().message;
-  vostrel::append_located(text, {false, kSourceName}, report.severity, report.span,
-                          report.message, note, &quoted);
+  vostrel::append_located(text, {false, kSourceName}, report.severity, report.span, report.message,
+                          note, &quoted);
   return text;
 }
 
@@ -191,12 +191,10 @@ EMSCRIPTEN_KEEPALIVE WebSession* vostrel_debug_start(const char* source, std::si
                                                      std::size_t options_length) {
   Json asked = Json::parse(std::string_view(options, options_length), nullptr, false);
   if (!asked.is_object()) asked = Json::object();
-  std::string text(source, length);
-  auto* web = new WebSession{text,
-                             vostrel::DebugSession(text, debug_options(asked), kSourceName,
-                                                   arguments_of(asked)),
-                             {}};
-  return web;
+  const std::string text(source, length);
+  const vostrel::Options chosen = debug_options(asked);
+  return new WebSession{
+      text, vostrel::DebugSession(text, chosen, kSourceName, arguments_of(asked)), {}};
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vostrel_debug_translation(WebSession* web) {
