@@ -75,6 +75,23 @@ class LineNumber extends GutterMarker {
   }
 }
 
+// The width of the widest number, as the gutter reserves it.
+class Spacer extends GutterMarker {
+  constructor(lines) {
+    super();
+    this.lines = lines;
+  }
+  eq(other) {
+    return other.lines === this.lines;
+  }
+  toDOM() {
+    const number = document.createElement("span");
+    number.className = "cm-breakpoint-spacer";
+    number.textContent = String(this.lines);
+    return number;
+  }
+}
+
 function numberAt(view, line) {
   const cursor = view.state.doc.lineAt(view.state.selection.main.head).number;
   let set = false;
@@ -89,13 +106,19 @@ const breakpointGutter = gutter({
   lineMarker: (view, block) => numberAt(view, view.state.doc.lineAt(block.from)),
   lineMarkerChange: (update) =>
     update.selectionSet || update.docChanged || update.startState.field(breakpoints) !== update.state.field(breakpoints),
-  initialSpacer: (view) => new LineNumber(view.state.doc.lines, false, false),
-  updateSpacer: (spacer, update) => new LineNumber(update.state.doc.lines, false, false),
+  initialSpacer: (view) => new Spacer(view.state.doc.lines),
+  updateSpacer: (spacer, update) => new Spacer(update.state.doc.lines),
 });
 
 // Clicks, Enter and Space toggle; the arrows move the cursor, and with it
 // the focusable number, a line up or down.
 function lineNumberKeys(view, changed) {
+  // The editor hides its gutters from assistive technology, as they only
+  // repeat what the lines say; these numbers are controls.
+  const gutters = view.dom.querySelector(".cm-gutters");
+  gutters?.removeAttribute("aria-hidden");
+  gutters?.setAttribute("role", "group");
+  gutters?.setAttribute("aria-label", "Breakpoints");
   const focusLine = (line) =>
     requestAnimationFrame(() => view.dom.querySelector(`.cm-breakpoint-toggle[data-line="${line}"]`)?.focus());
   const toggle = (line) => {
@@ -217,22 +240,24 @@ export class Debugger {
   // Shows a stop: the statement marked, its line in output.c, the stack and
   // the chosen frame's variables. `sameSource`: the editor still holds the
   // source the session runs, so its places hold.
-  show(stop, { sameSource, sameOutput }) {
+  show(stop, same) {
     this.stack = stop.stack;
     this.frame = 0;
-    this.mark(sameSource, sameOutput);
+    this.same = same;
+    this.mark();
     this.listStack();
     this.listVariables();
   }
 
   clear() {
     this.stack = [];
-    this.mark(false, false);
+    this.mark();
     this.listStack();
     this.listVariables();
   }
 
-  mark(sameSource, sameOutput) {
+  mark() {
+    const { sameSource = false, sameOutput = false } = this.same ?? {};
     const frame = this.stack[this.frame];
     const doc = this.source.state.doc;
     const at = frame && sameSource ? frame.statement : null;
@@ -256,7 +281,7 @@ export class Debugger {
         button.setAttribute("aria-current", String(i === this.frame));
         button.addEventListener("click", () => {
           this.frame = i;
-          this.mark(true, true);
+          this.mark();
           this.listStack();
           this.listVariables();
         });

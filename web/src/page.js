@@ -623,6 +623,7 @@ function selectTab(name) {
   }
   for (const panel of document.querySelectorAll(".tab")) panel.hidden = panel.id !== `tab-${name}`;
   if (name === "output" || name === "language" || name === "run") source.dispatch({ effects: setTraceToken.of(null) });
+  if (name === "run") runPanel.prepare();
   if (name === "trace") goToStep(page.step);
   if (name === "pictures") showGraph();
   pump();

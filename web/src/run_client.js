@@ -1,7 +1,7 @@
 // The page's side of the run worker (run_worker.js): runs by number, each
 // start ending the run before it, and the worker's answers for a run that
-// is no longer the newest dropped. The worker is started when the first run
-// is asked for: most visits never run a program.
+// is no longer the newest dropped. The worker is started when it is first
+// wanted (start()), not with the page.
 //
 // A worker that does not answer a Stop within its patience (which a slice
 // of a few milliseconds never needs) is replaced, and the run ends without

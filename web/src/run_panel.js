@@ -62,12 +62,16 @@ export class RunPanel {
     $("stop").title = `Stop (${kStopKey})`;
     $("stop").setAttribute("aria-keyshortcuts", kStopKey);
     this.debugger.setState({ active: false });
-    this.client.start().then((ready) => this.readied(ready), (error) => this.state(`the run worker did not load: ${error.message}`));
   }
 
-  readied({ stepLimit }) {
-    this.stepLimit = stepLimit;
-    $("step-limit").textContent = count(stepLimit);
+  // The run worker starts when the Run tab is first opened, or a run is
+  // first asked for: most visits run nothing, and its module's compilation
+  // would compete with the first translation.
+  prepare() {
+    this.client.start().then(
+      ({ stepLimit }) => ($("step-limit").textContent = count(stepLimit)),
+      (error) => this.state(`the run worker did not load: ${error.message}`),
+    );
   }
 
   state(text) {
@@ -78,6 +82,7 @@ export class RunPanel {
   // before, and what that one printed goes.
   async start({ debug }) {
     this.page.selectTab("run");
+    this.prepare();
     const args = $("run-args").value.trim().split(/\s+/).filter(Boolean);
     const source = this.page.source.state.doc.toString();
     this.run = { edit: this.page.edit(), debug, translation: null, source, output: null };
@@ -93,7 +98,6 @@ export class RunPanel {
       arguments: args,
       debug,
       breakpoints: breakpointLines(this.page.source.state),
-      stepLimit: this.stepLimit,
     });
   }
 
@@ -144,18 +148,18 @@ export class RunPanel {
     else this.debugger.clear();
     this.debugger.setState({ active: false });
     const place = shown.stack.length > 0 ? ` at ${whereWords(shown.stack[0])}` : "";
-    const steps = `after ${count(shown.steps ?? 0)} steps`;
+    const steps = shown.steps === undefined ? "" : ` after ${count(shown.steps)} steps`;
     if (stop.reason === "exited") {
-      this.state(`ran to its end ${steps}`);
+      this.state(`ran to its end${steps}`);
       this.finish({ status: stop.status, stderr: translation.errors });
     } else if (stop.reason === "runtime_error") {
       this.state(`a runtime error${place}`);
       this.finish({ status: 3, stderr: translation.errors + stop.located, report: stop.error });
     } else if (stop.reason === "step_limit") {
-      this.state(`stopped${place} ${steps}, the most an unattended run may take: an endless loop is the usual cause`);
+      this.state(`stopped${place}${steps}, the most a run may take: an endless loop is the usual cause`);
       this.finish({ status: 3, stderr: translation.errors + stop.located, report: stop.error });
     } else {
-      this.state(`stopped${place} ${steps}`);
+      this.state(`stopped${place}${steps}`);
       this.finish({ status: null, stderr: translation.errors });
     }
   }

@@ -3,8 +3,8 @@
 // and a translation of a megabyte never delays a Stop. It holds one
 // debugging session (session.js) at a time and runs it in slices of a few
 // milliseconds; between slices it reads the page's messages, so a Stop, a
-// pause or a breakpoint set meanwhile is heard at once, and a stopped run
-// can still say where it was.
+// breakpoint set meanwhile is heard at once, and a stopped run can still say
+// where it was.
 //
 // Both Run and Debug are sessions: Run goes on to the end with no
 // breakpoints and the library's limit of statements; Debug stops at the
@@ -14,14 +14,14 @@
 //   { type: "start", source, standardC, arguments, debug, breakpoints }
 //   { type: "motion", motion, line }  (motion: a name of kMotions, or "run_to")
 //   { type: "breakpoints", lines }
-//   { type: "pause" } and { type: "stop" }
+//   { type: "stop" }
 // Answers: { type: "ready", stepLimit }, then per run "started" (the
 // translation, and the breakpoints as set), "progress" (what the program
 // printed so far, while it runs) and "stop" (where it stopped, the Stop as
 // the module gives it; `where` for a run ended by Stop: the stop before).
 import createVostrel from "vostrel-module";
 
-import { Session, hasDebugger, stepLimitOf } from "./session.js";
+import { Session, stepLimitOf } from "./session.js";
 
 // A slice takes about this long: short enough that a Stop is heard at once,
 // long enough that the pauses between slices cost little.
@@ -44,11 +44,13 @@ async function libraryInstance() {
   });
 }
 
-const state = { session: null, run: 0, asked: null, budget: 10000 };
+// The session of the newest run; `running` while a motion goes on, `asked`
+// when a Stop waits for the slice under way.
+const state = { session: null, run: 0, running: false, asked: false, budget: 10000 };
 const started = libraryInstance();
 
 started.then(
-  (instance) => self.postMessage({ type: "ready", debugger: hasDebugger(instance), stepLimit: hasDebugger(instance) ? stepLimitOf(instance) : 0 }),
+  (instance) => self.postMessage({ type: "ready", stepLimit: stepLimitOf(instance) }),
   (error) => self.postMessage({ type: "failed", error: String(error?.message ?? error) }),
 );
 
@@ -68,16 +70,19 @@ self.onmessage = async ({ data }) => {
     if (!state.running) move(data.motion, data.line);
   }
   else if (data.type === "breakpoints") self.postMessage({ type: "breakpoints", run: data.run, lines: state.session.setBreakpoints(data.lines) });
-  else if (data.type === "pause" || data.type === "stop") {
-    state.asked = data.type;
-    if (!state.running) answerAsked();
+  else if (data.type === "stop") {
+    state.asked = true;
+    if (!state.running) end();
   }
 };
 
-function start(instance, { run, source, standardC, arguments: args, debug, breakpoints, stepLimit }) {
+function start(instance, { run, source, standardC, arguments: args, debug, breakpoints }) {
   state.session?.free();
+  // A motion of the run before sees the new number between its slices,
+  // and ends there.
   state.run = run;
-  state.asked = null;
+  state.running = false;
+  state.asked = false;
   const session = new Session(instance, source, { standardC, arguments: args });
   state.session = session;
   const lines = debug ? session.setBreakpoints(breakpoints ?? []) : [];
@@ -87,7 +92,7 @@ function start(instance, { run, source, standardC, arguments: args, debug, break
     self.postMessage({ type: "stop", run, stop: session.current() });
     return;
   }
-  if (stepLimit) session.setStepLimit(stepLimit);
+  session.setStepLimit(stepLimitOf(instance));
   move("continue");
 }
 
@@ -114,19 +119,14 @@ async function move(motion, line = 0) {
     if (state.asked) break;
   }
   state.running = false;
-  if (state.asked) answerAsked();
+  if (state.asked) end();
   else self.postMessage({ type: "stop", run, stop: session.current() });
 }
 
-// A pause stops where the run is, as a stop of its own; a Stop ends the
-// run, and says where it was.
-function answerAsked() {
-  const { session, run, asked } = state;
-  state.asked = null;
-  if (asked === "pause") {
-    self.postMessage({ type: "stop", run, stop: { ...session.current(), reason: "pause" } });
-    return;
-  }
-  const { where, end } = session.stop();
-  self.postMessage({ type: "stop", run, stop: end, where });
+// Stop ends the run, and says where it was.
+function end() {
+  const { session, run } = state;
+  state.asked = false;
+  const { where, end: ended } = session.stop();
+  self.postMessage({ type: "stop", run, stop: ended, where });
 }

@@ -17,9 +17,6 @@ export const kMotions = ["step_in", "step_over", "step_out", "continue", "step_b
 // The reasons of a stop, in the order of vostrel::StopReason.
 export const kReasons = ["entry", "step", "breakpoint", "pause", "budget", "step_limit", "runtime_error", "exited", "stopped"];
 
-// Whether this build of the module has the debugger.
-export const hasDebugger = (instance) => typeof instance._vostrel_debug_start === "function";
-
 // The statements an unattended run may take, the library's figure.
 export const stepLimitOf = (instance) => instance._vostrel_debug_step_limit();
 
