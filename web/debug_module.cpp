@@ -230,10 +230,6 @@ EMSCRIPTEN_KEEPALIVE int vostrel_debug_run_to(WebSession* web, int line, double 
   return static_cast<int>(web->session.run_to(line, count_of(budget)).reason);
 }
 
-EMSCRIPTEN_KEEPALIVE int vostrel_debug_depth(const WebSession* web) {
-  return static_cast<int>(web->session.current().stack.size());
-}
-
 EMSCRIPTEN_KEEPALIVE const char* vostrel_debug_stop(WebSession* web) {
   return answer(*web, stop_json(*web, web->session.stop()));
 }

@@ -4,8 +4,7 @@
 // tests drive one directly.
 //
 // A motion that takes longer than its slice comes back with the reason
-// "budget" and is taken up again by the next slice: `advance` keeps the
-// motion's aim (the frame a step over or step out ends in), so that a step
+// "budget", and the next slice of the same motion goes on with it: a step
 // over a long call is still a step over when its slices are done.
 
 const encoder = new TextEncoder();
@@ -45,7 +44,7 @@ export class Session {
     );
     // { runnable, status, program, comments, errors, report, located }
     this.translation = readJson(instance, instance._vostrel_debug_translation(this.handle));
-    this.aim = null;
+    this.motion = null;
   }
 
   // The lines asked for; answers where each is set (0: no statement follows).
@@ -58,33 +57,21 @@ export class Session {
     this.instance._vostrel_debug_set_step_limit(this.handle, steps);
   }
 
-  depth() {
-    return this.instance._vostrel_debug_depth(this.handle);
-  }
-
-  // Starts a motion: its aim is the depth of the frame it must end in.
+  // Starts a motion (a name of kMotions, or "run_to" a line).
   begin(motion, line = 0) {
-    const depth = this.depth();
-    this.aim = { motion, line, depth: motion === "step_out" ? depth - 1 : depth, started: false };
+    this.motion = { motion, line };
   }
 
   // One slice of the motion begun, at most `budget` statements; answers
-  // the stop's reason ("budget" while the motion is not over).
+  // the stop's reason ("budget" while the motion is not over). The session
+  // takes a motion that its budget cut short up again where it was.
   advance(budget) {
-    const aim = this.aim;
-    const framed = aim.motion === "step_over" || aim.motion === "step_out";
-    let reason;
-    if (aim.motion === "run_to") reason = kReasons[this.instance._vostrel_debug_run_to(this.handle, aim.line, budget)];
-    else {
-      // A slice that ended inside a call the motion steps over goes on by
-      // stepping out of it, frame by frame, until it is back in the frame
-      // the motion ends in.
-      const motion = framed && aim.started && this.depth() > aim.depth ? "step_out" : aim.motion;
-      reason = kReasons[this.instance._vostrel_debug_resume(this.handle, kMotions.indexOf(motion), budget)];
-    }
-    aim.started = true;
-    if (framed && (reason === "step" || reason === "budget") && this.depth() > aim.depth) return "budget";
-    return reason;
+    const { motion, line } = this.motion;
+    const reason =
+      motion === "run_to"
+        ? this.instance._vostrel_debug_run_to(this.handle, line, budget)
+        : this.instance._vostrel_debug_resume(this.handle, kMotions.indexOf(motion), budget);
+    return kReasons[reason];
   }
 
   current() {
