@@ -271,6 +271,7 @@ export class Debugger {
   }
 
   listStack() {
+    $("debug-panels").hidden = this.stack.length === 0;
     const list = $("call-stack");
     list.replaceChildren(
       ...this.stack.map((frame, i) => {

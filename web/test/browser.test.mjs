@@ -348,7 +348,10 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.deepEqual(await variables(), ["a = 5", "x = 10", "y = unset"]);
     assert.deepEqual(await page.$$eval("#variables-list li.changed", (l) => l.map((e) => e.textContent)), ["x = 10"]);
     assert.equal(await current(), "  y = x + 1;");
+    // Back a step at a time: g's return, its statement, the call.
     await button("Step back").click();
+    await paused("paused at line 6 in g");
+    await page.keyboard.press("Shift+F10");
     await paused("paused at line 5 in g");
     await page.keyboard.press("Shift+F10");
     await paused("paused at line 11 in f");
@@ -365,8 +368,11 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await page.keyboard.press("Enter");
     assert.deepEqual(await page.$$eval("#editor .cm-breakpoint", (l) => l.map((e) => e.textContent)), ["5", "13"]);
     assert.equal(await five.getAttribute("aria-pressed"), "true");
-    await button("Step back").click();
-    await paused("paused at line 11 in f");
+    await button("Continue").click();
+    await paused("paused at the breakpoint at line 13 in f");
+    // A new session starts with the breakpoints of the source.
+    await button("Debug").click();
+    await paused("paused at the start, at line 11 in f");
     await button("Continue").click();
     await paused("paused at the breakpoint at line 5 in g");
     await page.keyboard.press("F5");

@@ -79,7 +79,10 @@ describe("a debugging session", () => {
     assert.deepEqual(frames(out), ["f:12"]);
     assert.deepEqual(rows(out.stack[0]), ["a = 5", "x = 10 (changed)", "y = unset"]);
     assert.ok(out.history >= 2, `history ${out.history}`);
+    // Back a step at a time: g's return, its statement, the call.
+    assert.deepEqual(frames(move(session, "step_back").stop), ["g:6", "f:11"]);
     assert.deepEqual(frames(move(session, "step_back").stop), ["g:5", "f:11"]);
+    assert.deepEqual(rows(session.current().stack[0]), ["n = 5", "r = unset"]);
     assert.deepEqual(frames(move(session, "step_back").stop), ["f:11"]);
 
     const end = move(session, "continue").stop;
