@@ -45,11 +45,16 @@ const rows = (frame) => frame.variables.map((v) => `${v.name} = ${v.unset ? "uns
 
 // Goes on by `motion` in slices of `budget` statements until the motion is
 // over, as the run worker does.
+// The reason the page reads from its number is the one the stop's JSON
+// names.
 function move(session, motion, budget = 0) {
   session.begin(motion);
   let slices = 0;
-  for (let reason = session.advance(budget); reason === "budget"; reason = session.advance(budget)) ++slices;
-  return { stop: session.current(), slices };
+  let reason = session.advance(budget);
+  for (; reason === "budget"; reason = session.advance(budget)) ++slices;
+  const stop = session.current();
+  assert.equal(reason, stop.reason);
+  return { stop, slices };
 }
 
 describe("a debugging session", () => {
