@@ -114,13 +114,17 @@ export class RunPanel {
     this.client.stop();
   }
 
-  started({ translation }) {
+  // The session's translation, and the breakpoints where it set them (a
+  // line with no statement moves to the next that has one).
+  started({ translation, breakpoints }) {
     this.run.translation = translation;
     this.run.output = translation.program;
     $("run-stdout").textContent = translation.comments;
+    if (this.run.debug) this.debugger.setBreakpoints(breakpoints);
     if (translation.runnable) return;
+    this.debugger.setState({ active: false });
     this.finish({ status: 2, stderr: translation.errors + translation.located, report: translation.report });
-    this.state("not run");
+    this.state("not run: the translation cannot be compiled as it stands");
   }
 
   progress({ output, steps }) {
