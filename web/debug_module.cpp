@@ -111,7 +111,8 @@ std::string line_of(std::string_view source, int64_t line) {
 std::string located(const WebSession& web, const vostrel::RunReport& report) {
   std::string text;
   const std::string quoted = line_of(web.source, report.span.line);
-  const std::string_view note = report.notes.empty() ? "" : report.notes.front().message;
+  std::string_view note;
+  if (!report.notes.empty()) note = report.notes.front().message;
   vostrel::append_located(text, {false, kSourceName}, report.severity, report.span, report.message,
                           note, &quoted);
   return text;
