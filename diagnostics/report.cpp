@@ -175,9 +175,11 @@ void Reporter::report(Diagnostic d, const std::string* line) {
       line_open_ = true;
     }
   }
-  if (settings.locations) compose_located(d, marked, line);
-  const std::string_view text =
-      settings.locations ? std::string_view(located_text_) : std::string_view();
+  const bool located =
+      settings.locations || (locate_parse_stop && (d.kind == DiagnosticKind::syntax_error ||
+                                                   d.kind == DiagnosticKind::stack_overflow));
+  if (located) compose_located(d, marked, line);
+  const std::string_view text = located ? std::string_view(located_text_) : std::string_view();
   if (!holding_) {
     put_out(d, text);
     return;

@@ -70,6 +70,12 @@ struct Reporter {
   bool in_construct = false;
   SourceSpan construct{};
 
+  // The report that stops the parse (a syntax error, a stack overflow) is
+  // located even without settings.locations, found as the located reports
+  // find it: --run, whose own report then says that the program was not
+  // run, shows its cause.
+  bool locate_parse_stop = false;
+
   int commented = 0;  // comments written
   int promoted = 0;   // named warnings reported as errors
   bool stopped = false;
@@ -78,7 +84,8 @@ struct Reporter {
   // the located warnings are skipped when it does not.
   // Warnings made errors fail the run even when nothing shows them.
   bool listening() const {
-    return settings.locations || settings.all_diagnostics || settings.warnings_as_errors;
+    return settings.locations || settings.all_diagnostics || settings.warnings_as_errors ||
+           locate_parse_stop;
   }
   bool warning_on(DiagnosticKind kind) const;
 

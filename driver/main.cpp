@@ -11,6 +11,11 @@
 // inside the library after the translation, and the exit status is the
 // run's: the program's own, or why it did not run to its end; the C program
 // is then written only when -o names a file, before the program starts.
+// Standard output then holds what the program prints and nothing else: the
+// comments go to standard error, before the reports, where a compiler's
+// messages go when a program is built and run in one command. SIGINT and
+// SIGTERM end the program with a report of where it was.
+#include <csignal>
 #include <cstdio>
 
 #include "diagnostics/exit_status.h"
@@ -21,6 +26,7 @@
 #include "driver/located_setup.h"
 #include "driver/options.h"
 #include "driver/output_file.h"
+#include "driver/signal_cleanup.h"
 #include "driver/source_file.h"
 #include "driver/standard_streams.h"
 #include "vostrel/vostrel.h"
@@ -42,6 +48,14 @@ int main(int argc, char** argv) {
   // A document of the diagnostics is written once they are all known.
   const bool document = options.diagnostics_format != DiagnosticsFormat::text;
   translation.errors_to = document ? nullptr : stderr;
+  // A document holds the diagnostics already: no comments beside it.
+  vostrel::RunControl control;
+  if (options.translation.run) {
+    translation.output_to = stdout;
+    translation.comments_to = document ? nullptr : stderr;
+    translation.run_control = &control;
+    interrupt_run_on_signal(&control);
+  }
   // With --run and -o, the C program is whole before it runs: it is written
   // then, so a run that never ends, or ends by a signal, still leaves it.
   if (options.translation.run && options.output_named)
@@ -58,6 +72,12 @@ int main(int argc, char** argv) {
   }
   const vostrel::Result result = vostrel::translate(source, translation, source_name(options));
   write_diagnostics_document(options, result, crlf);
+  // A signal that came when no run could report it ends vostrel as it
+  // would have without the handler.
+  if (const int signal = control.signal(); signal != 0 && !result.run_report) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
   if (result.translation_status == kExitFatal) return kExitFatal;
   // Lost diagnostics fail the run before the C program replaces an older one.
   check_standard_output();

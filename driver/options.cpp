@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -29,6 +30,7 @@ enum LongOnly {
   report_option,
   graph_option,
   run_option,
+  max_steps_option,
   line_directives_option,
   format_option,
   diagnostics_format_option,
@@ -58,6 +60,7 @@ constexpr OptionEntry kOptions[] = {
     {"trace", trace_option, nullptr, "write each step of the parse to standard error"},
     {"graph", graph_option, "KIND", "print a Graphviz graph of KIND: tree, scanner or parser"},
     {"run", run_option, nullptr, "run the translated program with the ARGs after SOURCE"},
+    {"max-steps", max_steps_option, "N", "end a --run after N steps of the program (0: no limit)"},
     {"line-directives", line_directives_option, nullptr,
      "write #line lines so compilers and debuggers point at SOURCE"},
     {"report", report_option, nullptr, "print the scanner and parser automata and exit"},
@@ -93,11 +96,13 @@ constexpr const char* kHelpClosing =
     "--graph=parser print an automaton and exit, as --report does.\n"
     "\n"
     "--run translates as always, then runs the C program inside vostrel with the\n"
-    "ARGs, printing what it prints; the C program is written only when -o names\n"
-    "a file. Exit status: the program's own, 2 when it is not run (the parse\n"
-    "stopped early, or C would reject the translation), 3 after a runtime error\n"
-    "(a variable read before it is set, an int overflow, calls nested deeper\n"
-    "than 100000).\n"
+    "ARGs: standard output holds what it prints, standard error the comments and\n"
+    "the reports; the C program is written only when -o names a file. Exit\n"
+    "status: the program's own, 2 when it is not run (the parse stopped early,\n"
+    "or C would reject the translation), 3 after a runtime error (a variable\n"
+    "read before it is set, an int overflow, calls nested deeper than 100000,\n"
+    "more steps than --max-steps allows), 130 or 143 when SIGINT or SIGTERM\n"
+    "ended it, saying where it was.\n"
     "\n"
     "--format prints SOURCE in the layout of the examples on standard output and\n"
     "writes no C program; a SOURCE that does not parse is reported, not printed.\n"
@@ -190,6 +195,27 @@ DiagnosticsFormat format_of(const char* argument) {
   if (value == "sarif") return DiagnosticsFormat::sarif;
   usage_error("invalid argument '" + value +
               "' for '--diagnostics-format'\nValid arguments are: 'text', 'json', 'sarif'");
+}
+
+// A count of steps: decimal digits, up to 2^64 - 1.
+uint64_t steps_of(const char* argument) {
+  const std::string value = argument;
+  uint64_t steps = 0;
+  bool fits = !value.empty() && value.size() <= 20;
+  for (char c : value) {
+    if (c < '0' || c > '9' || !fits) {
+      fits = false;
+      break;
+    }
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (steps > (UINT64_MAX - digit) / 10) fits = false;
+    steps = steps * 10 + digit;
+  }
+  if (!fits)
+    usage_error("invalid argument '" + escaped(value) +
+                "' for '--max-steps'\nA count of steps is a number from 0 to " +
+                std::to_string(UINT64_MAX) + ".");
+  return steps;
 }
 
 // The three kinds of --graph: the parse tree goes with a translation, the
@@ -286,6 +312,9 @@ void apply(Options& options, int id) {
       break;
     case run_option:
       options.translation.run = true;
+      break;
+    case max_steps_option:
+      options.translation.max_steps = steps_of(optarg);
       break;
     case line_directives_option:
       options.translation.line_directives = true;

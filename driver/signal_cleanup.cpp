@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vostrel/vostrel.h"
+
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -20,9 +22,15 @@ volatile sig_atomic_t armed = 0;
 int removed_directory = -1;
 char removed_name[kMaxRemovedName + 1];
 bool installed = false;
+vostrel::RunControl* run_control = nullptr;
 
 void remove_and_die(int signal) {
-  if (armed) unlinkat(removed_directory, removed_name, 0);
+  if (armed) {
+    unlinkat(removed_directory, removed_name, 0);
+  } else if ((signal == SIGINT || signal == SIGTERM) && run_control != nullptr &&
+             run_control->interrupt(signal)) {
+    return;
+  }
   raise(signal);
 }
 
@@ -65,4 +73,10 @@ void remove_on_signal(int directory, const char* name) {
 
 void keep_on_signal() {
   armed = 0;
+}
+
+void interrupt_run_on_signal(vostrel::RunControl* control) {
+  HeldSignals held;
+  if (!installed) install_handlers();
+  run_control = control;
 }

@@ -8,6 +8,10 @@
 
 #include <signal.h>
 
+namespace vostrel {
+class RunControl;
+}
+
 // The four signals held back while the temporary file comes into being or
 // goes away, so a handler never sees a file that is only half registered.
 class HeldSignals {
@@ -30,3 +34,10 @@ void remove_on_signal(int directory, const char* name);
 
 // The file is gone or has become the output: a signal removes nothing.
 void keep_on_signal();
+
+// During --run, SIGINT and SIGTERM interrupt the program through `control`
+// (its run then reports where it was, and vostrel exits with 128 + the
+// signal's number) instead of ending vostrel at once; a second one ends it.
+// While a temporary file is registered they remove it and end the process,
+// as above, and so they do before the translation holds a run.
+void interrupt_run_on_signal(vostrel::RunControl* control);

@@ -11,6 +11,7 @@
 // newline.
 #include "library/c_writer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -114,11 +115,29 @@ void write_variables(std::string& out, const FunctionRecord& record) {
   put(out, ";\n\n");
 }
 
+// The line that the next byte appended to `out` stands on.
+struct LineCounter {
+  size_t counted = 0;
+  int32_t line = 1;
+
+  int32_t next(const std::string& out) {
+    for (; counted < out.size(); ++counted)
+      if (out[counted] == '\n') ++line;
+    return line;
+  }
+};
+
 // Every statement gets "; " and a newline, a while statement's "}\n" included.
 void write_statements(std::string& out, const FunctionRecord& record, int32_t index,
-                      const Directives& directives) {
+                      const Directives& directives, ProgramLines* where) {
   if (directives.lines == nullptr) {
-    for (int32_t k = record.stmt_count - 1; k >= 0; --k) put(out, "%s; \n", record.stmts[k]);
+    LineCounter counter;
+    std::vector<int32_t> lines(static_cast<size_t>(std::max(record.stmt_count, 0)));
+    for (int32_t k = record.stmt_count - 1; k >= 0; --k) {
+      if (where != nullptr) lines[static_cast<size_t>(k)] = counter.next(out);
+      put(out, "%s; \n", record.stmts[k]);
+    }
+    if (where != nullptr) where->statements.push_back(std::move(lines));
     return;
   }
   const auto* statements = entry(directives.lines->statements, index);
@@ -128,15 +147,16 @@ void write_statements(std::string& out, const FunctionRecord& record, int32_t in
 }
 
 void write_function(std::string& out, const FunctionRecord& record, int32_t index,
-                    const Directives& directives) {
+                    const Directives& directives, ProgramLines* where) {
   if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->functions, index));
   put(out, "int %s(", record.name);
   write_parameters(out, record);
   put(out, ")\n");
   put(out, "{\n");
   write_variables(out, record);
-  write_statements(out, record, index, directives);
+  write_statements(out, record, index, directives, where);
   if (directives.lines != nullptr) directives.at(out, line_of(directives.lines->outputs, index));
+  if (where != nullptr) where->returns.push_back(LineCounter().next(out));
   put(out, "return %s;\n", record.output_text);
   put(out, "}\n\n\n");
 }
@@ -204,12 +224,12 @@ void write_standard_wrapper(std::string& out, const FunctionRecord* main_record,
 }  // namespace
 
 int32_t write_program(std::string& out, const FunctionTable& table, const char* main_name,
-                      WrapperStyle style, const vostrel_run::LineMap* lines) {
+                      WrapperStyle style, const vostrel_run::LineMap* lines, ProgramLines* where) {
   const Directives directives{lines, lines != nullptr ? c_string(lines->file_name) : ""};
   int32_t found = -1;
   write_header(out);
   for (int32_t i = 0; i < table.function_count; ++i) {
-    write_function(out, table.records[i], i, directives);
+    write_function(out, table.records[i], i, directives, lines == nullptr ? where : nullptr);
     if (std::strcmp(table.records[i].name, main_name) == 0) found = i;
   }
   // The wrapper carries out the header's main declaration.

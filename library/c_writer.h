@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct FunctionTable;
 namespace vostrel_run {
@@ -17,11 +18,20 @@ struct LineMap;
 // EXIT_FAILURE on a wrong argument count, for compilers in a standard mode.
 enum class WrapperStyle { traditional, standard_c };
 
+// Where the text of each statement starts in the program, by line from 1,
+// as write_program writes it; a debugger's stop names that line.
+struct ProgramLines {
+  // Per record, per statement as the record stores them: its first line.
+  std::vector<std::vector<int32_t>> statements;
+  std::vector<int32_t> returns;  // per record: the line of its return
+};
+
 // Appends the whole C program for `table` to `out` and returns the index of
 // the record named exactly `main_name`, or -1 when there is none.
 // With `lines`, a #line directive names the source line before each
 // function, each line of a statement that holds a placed token, each return
-// and the wrapper (which stands for the header).
+// and the wrapper (which stands for the header). With `where`, the lines
+// of the statements and returns (counted in `out` from its start).
 int32_t write_program(std::string& out, const FunctionTable& table, const char* main_name,
                       WrapperStyle style = WrapperStyle::traditional,
-                      const vostrel_run::LineMap* lines = nullptr);
+                      const vostrel_run::LineMap* lines = nullptr, ProgramLines* where = nullptr);

@@ -167,10 +167,20 @@ TEST(Api, RunGivesTheCommandLinesBytes) {
     }
     if (!usable || !options.run) continue;
     ++cases;
+    // What the program prints goes apart from the comments, as the command
+    // line writes them: the program's to standard output, the comments to
+    // standard error before the reports, on a line of their own.
+    std::FILE* printed = std::tmpfile();
+    options.output_to = printed;
     const vostrel::Result r = vostrel::translate(read_file(dir / "stdin"), options, "<stdin>");
+    std::rewind(printed);
+    std::string output;
+    for (int c; (c = std::fgetc(printed)) != EOF;) output += static_cast<char>(c);
+    std::fclose(printed);
     SCOPED_TRACE(dir.filename().string());
-    EXPECT_EQ(r.comments, read_file(dir / "expected.stdout"));
-    EXPECT_EQ(r.errors, read_file(dir / "expected.stderr"));
+    EXPECT_EQ(output, read_file(dir / "expected.stdout"));
+    EXPECT_EQ(r.comments + (r.comments.empty() ? "" : "\n") + r.errors,
+              read_file(dir / "expected.stderr"));
     EXPECT_EQ(r.status, std::stoi(read_file(dir / "expected.exit", "0")));
     // The run's report as data says what its located text says.
     const bool reported = r.status == 3 || r.errors.find("program not run") != std::string::npos;

@@ -35,7 +35,7 @@ constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 // descriptor), its standard streams on /dev/null, the caught signals as a
 // shell's foreground job has them, `ignored` ignored.
 pid_t start_vostrel(int directory, const std::vector<std::string>& arguments, bool stop,
-                    int ignored = 0) {
+                    int ignored = 0, const char* errors = nullptr) {
   const pid_t child = fork();
   if (child != 0) return child;
   for (int signal : kCaughtSignals) std::signal(signal, SIG_DFL);
@@ -44,7 +44,7 @@ pid_t start_vostrel(int directory, const std::vector<std::string>& arguments, bo
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
   dup2(null, 1);
-  dup2(null, 2);
+  dup2(errors != nullptr ? open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0644) : null, 2);
   if (stop) setenv("VOSTREL_TEST_STOP_BEFORE_RENAME", "1", 1);
   std::vector<std::string> words = {VOSTREL_PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -124,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWriting,
 // never ends, stopped by a signal, leaves the file whole. The test build's
 // vostrel stops before the rename, which only a program written before the
 // run can reach while the endless loop still waits; then the run goes on, and
-// the signal ends it once the file is in place.
+// the signal ends it once the file is in place: the program, interrupted,
+// with a report of where it was and the status a shell gives a program that
+// the signal ended. A signal that comes before the machine stands ready
+// interrupts it at its first step, so the place may be either statement.
 const std::string kEndlessLoop =
     "main function = f;\nfunction f ( input a )\nbegin var x; x = a;\n"
     "while ( x > 0 ) do begin x = x + 0; end;\noutput x; end\n";
@@ -147,7 +150,8 @@ TEST(OutputFile, RunThatNeverEndsLeavesTheProgramWritten) {
     robust::write_file(dir / "input.src", kEndlessLoop);
     robust::write_file(dir / "out.c", robust::kSentinel);
     const int directory = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    const pid_t child = start_vostrel(directory, {"--run", "-o", "out.c", "input.src", "1"}, true);
+    const pid_t child =
+        start_vostrel(directory, {"--run", "-o", "out.c", "input.src", "1"}, true, 0, "errors");
     close(directory);
     int status = 0;
     const bool stopped = wait_for([&] {
@@ -159,10 +163,17 @@ TEST(OutputFile, RunThatNeverEndsLeavesTheProgramWritten) {
     EXPECT_TRUE(wait_for([&] { return robust::read_file(dir / "out.c") != robust::kSentinel; }));
     kill(child, signal);
     status = finish(child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), signal);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    const std::string report = robust::read_file(dir / "errors");
+    const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_EQ(report.rfind("input.src:", 0), 0u) << report;
+    EXPECT_NE(report.find("runtime error: the program was interrupted by " + name),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("note: in 'f', 1 call deep"), std::string::npos) << report;
     EXPECT_EQ(robust::read_file(dir / "out.c").substr(0, kHeaderLine.size()), kHeaderLine);
-    EXPECT_EQ(entries_of(dir), (std::vector<std::string>{"input.src", "out.c"}));
+    EXPECT_EQ(entries_of(dir), (std::vector<std::string>{"errors", "input.src", "out.c"}));
   }
 }
 

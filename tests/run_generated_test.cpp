@@ -1,8 +1,9 @@
 // vostrel --run against gcc's build of the same output.c, on generated
 // programs that run to their end (run_program.h), each with random
 // arguments (some in forms only atoi reads, some of the wrong count) and
-// with both forms of main: standard output (the diagnostics, then what the
-// program prints), standard error and exit status must agree byte for byte.
+// with both forms of main: standard output (what the program prints; the
+// command line's comments go to standard error), standard error and exit
+// status must agree byte for byte.
 // A few dozen go through the command line, program by program; thousands
 // through the library, their C compiled by gcc in batches.
 #include <gtest/gtest.h>
@@ -95,9 +96,11 @@ TEST(RunGenerated, AgreesWithGccOnEveryProgram) {
         const Ran b = run(dir, theirs);
         std::string shown = form.option;
         for (const std::string& w : args) shown += " " + quote(w);
-        EXPECT_EQ(a.out, translated.out + b.out) << label << shown;
+        // Standard output holds what the program prints; the comments go
+        // to standard error, on a line of their own.
+        EXPECT_EQ(a.out, b.out) << label << shown;
         EXPECT_EQ(a.status, b.status) << label << shown;
-        EXPECT_EQ(a.err, "") << label << shown;
+        EXPECT_EQ(a.err, translated.out + (translated.out.empty() ? "" : "\n")) << label << shown;
         ++compared;
       }
     }

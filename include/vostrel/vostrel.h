@@ -9,6 +9,8 @@
 //   if (r.status != 2) write(r.program);
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -22,8 +24,36 @@
 namespace syntax {
 class SyntaxTree;  // parser/syntax_tree.h, for the front ends that read it
 }
+namespace vostrel_run {
+class Machine;  // library/run/machine.h
+}
 
 namespace vostrel {
+
+// Interrupts a --run from a signal handler (or any thread): the program
+// stops before its next step, and the run's report says where it was, as
+// a runtime error; Result::status is then 128 + the signal's number, as a
+// shell reports a program that a signal ended. The caller keeps the object
+// and passes it in Options::run_control.
+class RunControl {
+ public:
+  // Async-signal-safe. True when a run is under way or about to start (the
+  // translation holds it), which then stops; false when none will, and the
+  // caller does what the signal would have done.
+  bool interrupt(int signal) noexcept;
+  // The signal that interrupt() was given, 0 none.
+  int signal() const noexcept { return signal_.load(); }
+
+  // The library's own: the translation holds a run from now on, and the
+  // machine that runs it (null once it ended).
+  void expect_run() noexcept { expected_.store(true); }
+  void attach(vostrel_run::Machine* machine) noexcept;
+
+ private:
+  std::atomic<bool> expected_{false};
+  std::atomic<vostrel_run::Machine*> machine_{nullptr};
+  std::atomic<int> signal_{0};
+};
 
 // What the command line's options ask of a translation. How it reports what
 // it finds (ReportSettings, in vostrel/diagnostic.h: strict, quiet,
@@ -43,6 +73,16 @@ struct Options : ReportSettings {
   // is Result::run_report as data; and Result::status is the run's.
   bool run = false;
   std::vector<std::string> arguments;
+  // With `run`: where what the program prints goes, when the comments go
+  // elsewhere (the command line's --run writes its comments to standard
+  // error); null: after the comments, as above.
+  std::FILE* output_to = nullptr;
+  // With `run`: the run ends after this many steps (statements, loop tests
+  // and returns run; 0: no limit) with a runtime error at the statement it
+  // reached, as --max-steps=N asks.
+  uint64_t max_steps = 0;
+  // With `run`: lets a signal handler interrupt the run (see RunControl).
+  RunControl* run_control = nullptr;
   // Called with Result::program once the translation is complete and before
   // the program runs (only with `run`, only when there is a program), so a
   // caller can keep it whatever becomes of the run: the command line writes

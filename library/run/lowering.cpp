@@ -123,8 +123,12 @@ std::vector<std::vector<char>> surely_set(const CompiledFunction& function) {
 class FunctionLowering {
  public:
   FunctionLowering(const Program& program, const CompiledFunction& source,
-                   std::vector<int32_t>& pool)
-      : program_(program), source_(source), pool_(pool) {}
+                   std::vector<int32_t>& pool, bool watched, int32_t first_stop)
+      : program_(program),
+        source_(source),
+        pool_(pool),
+        watched_(watched),
+        first_stop_(first_stop) {}
 
   LoweredFunction lower();
 
@@ -141,6 +145,8 @@ class FunctionLowering {
   const Program& program_;
   const CompiledFunction& source_;
   std::vector<int32_t>& pool_;
+  bool watched_;
+  int32_t first_stop_;  // the program-wide number of the function's first stop point
   LoweredFunction out_;
   std::vector<int32_t> targets_;  // per step: the instruction a jump goes to, or -1
   int32_t origin_ = 0;            // the instruction being lowered
@@ -196,7 +202,7 @@ void FunctionLowering::relation(const Instruction& in, bool checked) {
   // `v = v + K` just before a test of v: one step does both, and the test
   // stays after it as its own step, where the loop's entry jumps.
   Step* last = out_.code.empty() ? nullptr : &out_.code.back();
-  if (!checked && last != nullptr && out_.origins.back() == origin_ - 1 &&
+  if (!checked && !watched_ && last != nullptr && out_.origins.back() == origin_ - 1 &&
       last->kind == Kind::add_k && last->a == last->b && last->a == b) {
     *last = {nullptr, nullptr, with_relation(Kind::count_lt, relation), b, c, last->c, 0, 0};
     targets_.back() = in.a;
@@ -249,7 +255,9 @@ LoweredFunction FunctionLowering::lower() {
     for (const int32_t slot : reads(program_, source_.code[i]))
       if (unsure(i, slot)) starts[static_cast<size_t>(slot)] = 1;
   for (size_t slot = 0; slot < slots; ++slot)
-    if (starts[slot] != 0) load(static_cast<int32_t>(slot), source_.frame[slot]);
+    if (starts[slot] != 0 ||
+        (watched_ && slot >= static_cast<size_t>(source_.param_count) && slot < variables))
+      load(static_cast<int32_t>(slot), source_.frame[slot]);
 
   std::vector<int32_t> first(source_.code.size() + 1, 0);
   for (size_t i = 0; i < source_.code.size(); ++i) {
@@ -257,6 +265,8 @@ LoweredFunction FunctionLowering::lower() {
     origin_ = static_cast<int32_t>(i);
     scratch_ = source_.frame_size;
     first[i] = static_cast<int32_t>(out_.code.size());
+    if (watched_ && source_.stops_before[i] != 0)
+      emit(Kind::stop, 0, first_stop_ + source_.stop_of[i], 0);
     bool checked = false;
     for (const int32_t slot : reads(program_, in)) {
       if (!unsure(i, slot) || slot >= static_cast<int32_t>(variables)) continue;
@@ -309,7 +319,9 @@ LoweredFunction FunctionLowering::lower() {
       out_.code[k].to = first[static_cast<size_t>(targets_[k])] - static_cast<int32_t>(k);
   enter_loops();
   for (Step& step : out_.code)
-    if (step.kind >= Kind::count_lt && step.kind <= Kind::count_ne && step.to == 0)
+    // Not for a step of 0, which would go round for ever where nothing
+    // could interrupt it.
+    if (step.kind >= Kind::count_lt && step.kind <= Kind::count_ne && step.to == 0 && step.c != 0)
       step.kind = with_relation(Kind::count_alone_lt,
                                 static_cast<int>(step.kind) - static_cast<int>(Kind::count_lt));
   // In bytes from here on (lowering.h); a callee's frame follows the whole
@@ -324,10 +336,18 @@ LoweredFunction FunctionLowering::lower() {
 
 }  // namespace
 
-LoweredProgram lower(const Program& program) {
+LoweredProgram lower(const Program& program, Lowering how) {
   LoweredProgram lowered;
-  for (const CompiledFunction& function : program.functions)
-    lowered.functions.push_back(FunctionLowering(program, function, lowered.arguments).lower());
+  const bool watched = how == Lowering::watched;
+  for (const CompiledFunction& function : program.functions) {
+    const auto first_stop = static_cast<int32_t>(lowered.stops.size());
+    if (watched)
+      for (size_t k = 0; k < function.stops.size(); ++k)
+        lowered.stops.push_back(
+            {static_cast<int32_t>(lowered.functions.size()), static_cast<int32_t>(k)});
+    lowered.functions.push_back(
+        FunctionLowering(program, function, lowered.arguments, watched, first_stop).lower());
+  }
   // Where each jump goes, and each call: the callee's first step.
   for (LoweredFunction& function : lowered.functions) {
     lowered.largest_frame = std::max(lowered.largest_frame, function.frame_size);

@@ -44,6 +44,11 @@ namespace vostrel_run {
 //              first step is `target`
 //   ret        return b to the step after the call
 //   halt       the run's end: its value is b (the machine's own step)
+//   stop       a watched run's stop point b, numbered across the program
+//              (LoweredProgram::stops): the machine asks its watch whether
+//              to stop before the statement. Only the watched lowering
+//              makes one, and it fuses no loop into one step, so that every
+//              statement and every loop test passes a stop.
 // and the same for each relation.
 #define VOSTREL_RELATIONS(X) X(lt, <) X(le, <=) X(gt, >) X(ge, >=) X(eq, ==) X(ne, !=)
 // clang-format off
@@ -56,7 +61,7 @@ namespace vostrel_run {
   X(count_lt) X(count_le) X(count_gt) X(count_ge) X(count_eq) X(count_ne)              \
   X(count_alone_lt) X(count_alone_le) X(count_alone_gt)                                \
   X(count_alone_ge) X(count_alone_eq) X(count_alone_ne)                                \
-  X(call) X(ret) X(halt)
+  X(call) X(ret) X(halt) X(stop)
 // clang-format on
 
 enum class Kind : uint8_t {
@@ -95,13 +100,25 @@ struct LoweredFunction {
   std::vector<char> constant;    // per source slot: a constant, not kept in the frame
 };
 
+// A stop point of the program: its function and its index there.
+struct StopRef {
+  int32_t function;
+  int32_t stop;
+};
+
 struct LoweredProgram {
   std::vector<LoweredFunction> functions;
+  std::vector<StopRef> stops;  // the watched lowering's stop points, as `stop` steps number them
   std::vector<int32_t> arguments;  // argument slots of the calls, by call
   int32_t largest_frame = 0;       // the most slots any function's frame takes
 };
 
-LoweredProgram lower(const Program& program);
+// The plain lowering runs fastest; the watched one adds the stop steps, and
+// starts each frame with every variable unset, so a stop shows what no
+// assignment has set.
+enum class Lowering { plain, watched };
+
+LoweredProgram lower(const Program& program, Lowering how = Lowering::plain);
 
 // The value of a slot of `function`'s frame: a constant comes from the
 // function's starting frame, since the lowered frame does not keep it.

@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 #include "diagnostics/located.h"
-#include "library/run/lowering.h"
 
 namespace vostrel_run {
 
@@ -135,75 +134,6 @@ RuntimeError explain(const Program& program, const LoweredFunction& function, in
   return {place.at, "the machine stopped where the program cannot fail", {}};
 }
 
-// A call under way: the step after the call (which is resume[-1]) and the
-// caller's frame. The run itself starts as a call from the machine's own
-// two steps, so the last return finds a `halt` and `ret` asks nothing.
-struct Return {
-  const Step* resume;
-  int64_t* frame;
-};
-
-// The value stack and the returns of the calls under way. The value stack
-// keeps room for the largest frame above the newest one, so a call checks
-// only where its callee's frame starts. They grow when a call finds them
-// full, the returns up to the deepest call allowed (the run's own return and
-// kMaxCallDepth - 1 calls, the main function's included). The steps use the
-// views, renewed at each growth.
-struct Stacks {
-  std::vector<int64_t> values;
-  std::vector<Return> returns;
-  size_t largest_frame = 0;
-  const int64_t* last_frame = nullptr;  // the last place a frame may start
-  Return* full = nullptr;               // the end of the returns
-
-  void renew() {
-    last_frame = values.data() + (values.size() - largest_frame);
-    full = returns.data() + returns.size();
-  }
-
-  // Room for one more call, whose frame starts at `frame`, above the
-  // caller's frame `s`, with `top` the next return; the pointers follow the
-  // stacks when they move. False when the call would go deeper than
-  // kMaxCallDepth.
-  bool make_room(int64_t*& s, int64_t*& frame, Return*& top) {
-    const auto calls = static_cast<size_t>(top - returns.data());
-    if (calls >= static_cast<size_t>(kMaxCallDepth)) return false;
-    if (calls == returns.size()) {
-      returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth)));
-      top = returns.data() + calls;
-    }
-    int64_t* const old = values.data();
-    const auto needed = static_cast<size_t>(frame - old) + largest_frame;
-    if (needed > values.size()) {
-      values.resize(needed + needed / 2);
-      for (Return* back = returns.data(); back != top; ++back)
-        back->frame = values.data() + (back->frame - old);
-      s = values.data() + (s - old);
-      frame = values.data() + (frame - old);
-    }
-    renew();
-    return true;
-  }
-};
-
-struct Machine {
-  const Program& program;
-  LoweredProgram& lowered;
-  Stacks stacks;
-  std::optional<RuntimeError> error;
-
-  std::optional<int64_t> run(int32_t function_index, const std::vector<int64_t>& arguments);
-  const LoweredFunction& function_of(const Step* step) const;
-};
-
-// The function whose code holds `step`, for the report of a failed step.
-const LoweredFunction& Machine::function_of(const Step* step) const {
-  for (const LoweredFunction& function : lowered.functions)
-    if (step >= function.code.data() && step < function.code.data() + function.code.size())
-      return function;
-  return lowered.functions.front();  // not reached: only a function's steps fail
-}
-
 // A constant of a `load` step, from its two halves.
 int64_t joined(int32_t high, int32_t low) {
   return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 |
@@ -221,34 +151,121 @@ int64_t joined(int32_t high, int32_t low) {
 #define VOSTREL_THREADED 0
 #endif
 
-std::optional<int64_t> Machine::run(int32_t function_index, const std::vector<int64_t>& arguments) {
-  const LoweredFunction& main = lowered.functions[static_cast<size_t>(function_index)];
-  // The machine's own two steps: a call whose value goes to slot 0 of the
-  // bottom frame, and the halt after it that gives that value back.
-  Step boot[2] = {{nullptr, nullptr, Kind::call, 0, 0, 0, 0, 0},
-                  {nullptr, nullptr, Kind::halt, 0, 0, 0, 0, 0}};
-  stacks.largest_frame = static_cast<size_t>(lowered.largest_frame);
-  stacks.values.resize(1 + stacks.largest_frame + 256);
-  stacks.returns.resize(64);
-  stacks.renew();
-  int64_t* s = stacks.values.data() + 1;
-  for (size_t k = 0; k < arguments.size(); ++k) s[k] = arguments[k];
-  // The frame, the step and the top of the returns live in registers all
-  // along; a call reaches the rest through `stacks`.
-  Return* top = stacks.returns.data();
-  *top++ = {boot + 1, stacks.values.data()};
-  const Step* pc = main.code.data();
-  const int32_t* const argument_slots = lowered.arguments.data();
+}  // namespace
 
+void Stacks::renew() {
+  last_frame = values.data() + (values.size() - largest_frame);
+  full = returns.data() + returns.size();
+}
+
+bool Stacks::make_room(int64_t*& s, int64_t*& frame, Return*& top) {
+  const auto calls = static_cast<size_t>(top - returns.data());
+  if (calls >= static_cast<size_t>(kMaxCallDepth)) return false;
+  if (calls == returns.size()) {
+    returns.resize(std::min(2 * calls, static_cast<size_t>(kMaxCallDepth)));
+    top = returns.data() + calls;
+  }
+  int64_t* const old = values.data();
+  const auto needed = static_cast<size_t>(frame - old) + largest_frame;
+  if (needed > values.size()) {
+    values.resize(needed + needed / 2);
+    for (Return* back = returns.data(); back != top; ++back)
+      back->frame = values.data() + (back->frame - old);
+    s = values.data() + (s - old);
+    frame = values.data() + (frame - old);
+  }
+  renew();
+  return true;
+}
+
+// The machine's own two steps: a call whose value goes to slot 0 of the
+// bottom frame, and the halt after it that gives that value back.
+Machine::Machine(const Program& program, LoweredProgram& lowered)
+    : program_(program),
+      lowered_(lowered),
+      boot_{{nullptr, nullptr, Kind::call, 0, 0, 0, 0, 0},
+            {nullptr, nullptr, Kind::halt, 0, 0, 0, 0, 0}} {
+  watch.breaks.assign(lowered.stops.size(), 0);
+}
+
+void Machine::start(const std::vector<int64_t>& arguments) {
+  if (!set_up_) dispatch(true);
+  stacks_.largest_frame = static_cast<size_t>(lowered_.largest_frame);
+  stacks_.values.assign(1 + stacks_.largest_frame + 256, 0);
+  stacks_.returns.assign(64, {});
+  stacks_.renew();
+  s_ = stacks_.values.data() + 1;
+  for (size_t k = 0; k < arguments.size(); ++k) s_[k] = arguments[k];
+  top_ = stacks_.returns.data();
+  *top_++ = {boot_ + 1, stacks_.values.data()};
+  pc_ = lowered_.functions[static_cast<size_t>(program_.main)].code.data();
+  steps = 0;
+  at_stop_ = false;
+  error.reset();
+}
+
+Machine::Outcome Machine::run() {
+  if (at_stop_) {
+    ++pc_;
+    ++steps;
+    at_stop_ = false;
+  }
+  return dispatch(false);
+}
+
+void Machine::interrupt() noexcept {
+  const void* const to = interrupted_.load(std::memory_order_relaxed);
+  if (to == nullptr) return;
+  for (LoweredFunction& function : lowered_.functions)
+    for (Step& step : function.code) __atomic_store_n(&step.start, to, __ATOMIC_RELAXED);
+  for (Step& step : boot_) __atomic_store_n(&step.start, to, __ATOMIC_RELAXED);
+}
+
+int32_t Machine::function_of(const Step* step) const {
+  for (size_t k = 0; k < lowered_.functions.size(); ++k) {
+    const std::vector<Step>& code = lowered_.functions[k].code;
+    if (step >= code.data() && step < code.data() + code.size()) return static_cast<int32_t>(k);
+  }
+  return -1;
+}
+
+int32_t Machine::origin_of(int32_t function, const Step* step) const {
+  const LoweredFunction& lowered = lowered_.functions[static_cast<size_t>(function)];
+  return lowered.origins[static_cast<size_t>(step - lowered.code.data())];
+}
+
+// The step's code is reached through its `start`, read atomically (a plain
+// load all the same) since interrupt() may rewrite it from a signal handler.
+Machine::Outcome Machine::dispatch(bool set_up_only) {
 #if VOSTREL_THREADED
 #define VOSTREL_START(name) &&step_##name,
   static const void* const kStarts[] = {VOSTREL_STEP_KINDS(VOSTREL_START)};
 #undef VOSTREL_START
-  for (LoweredFunction& function : lowered.functions)
-    for (Step& step : function.code) step.start = kStarts[static_cast<size_t>(step.kind)];
-  for (Step& step : boot) step.start = kStarts[static_cast<size_t>(step.kind)];
+  if (set_up_only) {
+    for (LoweredFunction& function : lowered_.functions)
+      for (Step& step : function.code) step.start = kStarts[static_cast<size_t>(step.kind)];
+    for (Step& step : boot_) step.start = kStarts[static_cast<size_t>(step.kind)];
+    interrupted_.store(&&interrupted, std::memory_order_relaxed);
+    set_up_ = true;
+    return Outcome::stopped;
+  }
+#else
+  if (set_up_only) {
+    set_up_ = true;
+    return Outcome::stopped;
+  }
+#endif
+  // The frame, the step and the top of the returns live in registers all
+  // along; a call reaches the rest through `stacks_`.
+  int64_t* s = s_;
+  const Step* pc = pc_;
+  Return* top = top_;
+  Stacks& stacks = stacks_;
+  const int32_t* const argument_slots = lowered_.arguments.data();
+
+#if VOSTREL_THREADED
 #define STEP(name) step_##name:
-#define NEXT goto * pc->start
+#define NEXT goto* __atomic_load_n(&pc->start, __ATOMIC_RELAXED)
   NEXT;
   {
 #else
@@ -368,46 +385,68 @@ dispatch:
       NEXT;
     }
     STEP(halt) {
-      return s[pc->b];
+      value = s[pc->b];
+      s_ = s, pc_ = pc, top_ = top;
+      return Outcome::halted;
+    }
+    // A watched run's stop point: the caller decides what happens there.
+    STEP(stop) {
+      if (steps == watch.stop_at || watch.breaks[static_cast<size_t>(pc->b)] != 0 ||
+          top - stacks.returns.data() <= watch.depth || watch.pause.load(std::memory_order_relaxed))
+          [[unlikely]] {
+        s_ = s, pc_ = pc, top_ = top;
+        at_stop_ = true;
+        return Outcome::stopped;
+      }
+      ++steps;
+      ++pc;
+      NEXT;
     }
   }
 #undef STEP
 #undef NEXT
+#if VOSTREL_THREADED
+interrupted:
+  // The steps go on as they were, should the run be resumed.
+  for (LoweredFunction& function : lowered_.functions)
+    for (Step& step : function.code)
+      __atomic_store_n(&step.start, kStarts[static_cast<size_t>(step.kind)], __ATOMIC_RELAXED);
+  for (Step& step : boot_)
+    __atomic_store_n(&step.start, kStarts[static_cast<size_t>(step.kind)], __ATOMIC_RELAXED);
+  s_ = s, pc_ = pc, top_ = top;
+  return Outcome::interrupted;
+#endif
 fail:
-  // The calls under way, the main function's own call counted.
-  const auto depth = static_cast<size_t>(top - stacks.returns.data()) - 1;
-  const LoweredFunction& function = function_of(pc);
-  error = explain(program, function,
-                  function.origins[static_cast<size_t>(pc - function.code.data())], s, depth);
-  return std::nullopt;
+  s_ = s, pc_ = pc, top_ = top;
+  {
+    // The calls under way, the main function's own call counted.
+    const auto depth = static_cast<size_t>(top - stacks.returns.data()) - 1;
+    // Only a function's steps fail, never the machine's own.
+    const LoweredFunction& function = lowered_.functions[static_cast<size_t>(function_of(pc))];
+    error = explain(program_, function,
+                    function.origins[static_cast<size_t>(pc - function.code.data())], s, depth);
+  }
+  return Outcome::failed;
 }
 
 #if VOSTREL_THREADED
 #pragma GCC diagnostic pop
 #endif
 
-}  // namespace
-
-Execution execute(const Program& program, const std::vector<std::string>& arguments) {
-  Execution result;
+Arguments main_arguments(const Program& program, const std::vector<std::string>& arguments) {
+  Arguments result;
   if (program.main < 0) return result;
   const CompiledFunction& main = program.functions[static_cast<size_t>(program.main)];
   if (static_cast<int32_t>(arguments.size()) != main.param_count) {
-    result.output =
+    Execution refused;
+    refused.output =
         "Input Error: argument count does not match to main function " + main.name + "\n";
-    result.status = program.form == MainForm::standard_c ? EXIT_FAILURE : 0;
+    refused.status = program.form == MainForm::standard_c ? EXIT_FAILURE : 0;
+    result.refused = std::move(refused);
     return result;
   }
-  std::vector<int64_t> values;
-  for (const std::string& argument : arguments) values.push_back(std::atoi(argument.c_str()));
-  LoweredProgram lowered = lower(program);
-  Machine machine{program, lowered, {}, {}};
-  std::optional<int64_t> value = machine.run(program.main, values);
-  if (!value) {
-    result.error = std::move(machine.error);
-    return result;
-  }
-  result.output = std::to_string(*value) + "\n";
+  for (const std::string& argument : arguments)
+    result.values.push_back(std::atoi(argument.c_str()));
   return result;
 }
 

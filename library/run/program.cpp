@@ -129,7 +129,7 @@ class FunctionCompiler {
   bool statement(const Node& statement);
   bool assignment(const Node& target, const Node& expression);
   bool commented_out(const Node& statement);
-  bool while_statement(const Node& loop);
+  bool while_statement(const Node& loop, const Node& stmt);
   std::optional<Value> expression(const Node& expression);
   std::optional<Value> chain(const std::vector<const Node*>& operands,
                              const std::vector<const Node*>& operators, size_t& next, int lowest);
@@ -142,6 +142,7 @@ class FunctionCompiler {
   int32_t temp();
   void release_temps(int32_t mark) { temps_ = mark; }
   void emit(Op op, int32_t a, int32_t b, int32_t c, const InstructionPlace& place);
+  int32_t begin_stop(StopKind kind, const SourceSpan& span, const Node* node);
   void finish_frame();
 
   const FunctionTable& table_;
@@ -160,6 +161,10 @@ class FunctionCompiler {
   int32_t temps_max_ = 0;
   std::vector<size_t> own_arguments_;            // this function's entries of the argument pool
   SourceSpan statement_place_ = kStartOfSource;  // the top-level statement being compiled
+  int32_t top_ = -1;                             // its index as the record stores them
+  int32_t stop_ = -1;                            // the stop point the next instructions belong to
+  bool stop_pending_ = false;  // the next instruction is the first of its statement
+  int32_t loop_ = -1;          // the stop point of the innermost loop's test
   std::optional<Refusal> refusal_;
 };
 
@@ -245,6 +250,18 @@ int32_t FunctionCompiler::temp() {
 void FunctionCompiler::emit(Op op, int32_t a, int32_t b, int32_t c, const InstructionPlace& place) {
   function_.code.push_back({op, a, b, c});
   function_.places.push_back(place);
+  function_.stop_of.push_back(stop_);
+  function_.stops_before.push_back(stop_pending_ ? 1 : 0);
+  stop_pending_ = false;
+}
+
+// A new stop point, before the next instruction emitted.
+int32_t FunctionCompiler::begin_stop(StopKind kind, const SourceSpan& span, const Node* node) {
+  stop_ = static_cast<int32_t>(function_.stops.size());
+  const int32_t index = node == nullptr ? -1 : static_cast<int32_t>(node - &tree_.node(0));
+  function_.stops.push_back({kind, span, kind == StopKind::test ? stop_ : loop_, index, top_});
+  stop_pending_ = true;
+  return stop_;
 }
 
 // The C text writes a number with "%d": -2147483648 is 2147483648 negated,
@@ -440,9 +457,14 @@ bool FunctionCompiler::commented_out(const Node& statement) {
 
 // while (L rel R) { body }: the test stands after the body, so that a pass
 // through the loop costs the body and one conditional jump.
-bool FunctionCompiler::while_statement(const Node& loop) {
+bool FunctionCompiler::while_statement(const Node& loop, const Node& stmt) {
+  // A watched run stops before each test, the first one included, and not
+  // at the entry's jump to it.
+  const int32_t test = begin_stop(StopKind::test, stmt.span, &stmt);
+  stop_pending_ = false;
   const auto entry = static_cast<int32_t>(function_.code.size());
   emit(Op::jump, 0, 0, 0, {statement_place_, {}});
+  stop_pending_ = true;
   // The condition comes first in the text, its code last: compile it, then
   // move it after the body.
   const size_t condition_start = function_.code.size();
@@ -459,29 +481,43 @@ bool FunctionCompiler::while_statement(const Node& loop) {
                                      function_.code.end());
   std::vector<InstructionPlace> places(function_.places.begin() + condition_start,
                                        function_.places.end());
+  std::vector<int32_t> stop_of(function_.stop_of.begin() + condition_start,
+                               function_.stop_of.end());
+  std::vector<char> stops_before(function_.stops_before.begin() + condition_start,
+                                 function_.stops_before.end());
   function_.code.resize(condition_start);
   function_.places.resize(condition_start);
+  function_.stop_of.resize(condition_start);
+  function_.stops_before.resize(condition_start);
   const auto body = static_cast<int32_t>(function_.code.size());
+  const int32_t outer = loop_;
+  loop_ = test;
   for (const Node* item = &child(loop, 8); item != nullptr;
        item = item->child_count == 3 ? &child(*item, 2) : nullptr)
     if (!statement(child(*item, 0))) return false;
+  loop_ = outer;
   function_.code[entry].a = static_cast<int32_t>(function_.code.size());
   condition.back().a = body;
   function_.code.insert(function_.code.end(), condition.begin(), condition.end());
   function_.places.insert(function_.places.end(), places.begin(), places.end());
+  function_.stop_of.insert(function_.stop_of.end(), stop_of.begin(), stop_of.end());
+  function_.stops_before.insert(function_.stops_before.end(), stops_before.begin(),
+                                stops_before.end());
   return true;
 }
 
 // A stmt node: a simple statement as its repair made it, or a loop.
 bool FunctionCompiler::statement(const Node& stmt) {
   const Node& inner = child(stmt, 0);
-  if (inner.symbol == grammar::while_stmt) return while_statement(inner);
+  if (inner.symbol == grammar::while_stmt) return while_statement(inner, stmt);
   switch (inner.repair) {
     case Repair::commented_out:
       return commented_out(inner);
     case Repair::doubled_assignment:
+      begin_stop(StopKind::statement, stmt.span, &stmt);
       return assignment(child(inner, 0), child(inner, 3));
     default:
+      begin_stop(StopKind::statement, stmt.span, &stmt);
       return assignment(child(inner, 0), child(inner, 2));
   }
 }
@@ -525,6 +561,7 @@ std::optional<Refusal> FunctionCompiler::compile() {
     if (own == nullptr || static_cast<size_t>(k) >= own->statements.size()) continue;
     const Node& stmt = tree_.node(own->statements[static_cast<size_t>(k)]);
     statement_place_ = stmt.span;
+    top_ = k;
     if (!statement(stmt)) return refusal_;
   }
   // return OUTPUT;
@@ -533,6 +570,8 @@ std::optional<Refusal> FunctionCompiler::compile() {
                   "C will reject the empty return"),
            refusal_;
   const Node& output = tree_.node(own->output);
+  top_ = -1;
+  begin_stop(StopKind::output, output.span, &output);
   std::optional<Value> value;
   if (output.kind == syntax::NameKind::none) {
     value = number(0);  // the output names nothing: 0

@@ -91,6 +91,19 @@ struct InstructionPlace {
   SourceSpan reads[2];  // operands b and c (a for ret)
 };
 
+// A place where a watched run stops (lowering.h): before a statement, before
+// each test of a loop, before the return of the output. A statement that
+// runs nothing (an isolated expression) is none.
+enum class StopKind : uint8_t { statement, test, output };
+
+struct StopPoint {
+  StopKind kind = StopKind::statement;
+  SourceSpan span = kStartOfSource;  // the statement; the whole loop for its test; the output name
+  int32_t loop = -1;                 // the test of the innermost loop around it (a test: its own)
+  int32_t node = -1;                 // the stmt node, or the output clause's name; -1 none
+  int32_t top = -1;  // the function's statement that holds it, as the record stores them; -1 none
+};
+
 struct CompiledFunction {
   std::string name;
   int32_t param_count = 0;
@@ -99,6 +112,12 @@ struct CompiledFunction {
   std::vector<std::string> slot_names;  // params and variables, by slot
   std::vector<Instruction> code;
   std::vector<InstructionPlace> places;  // per instruction
+  std::vector<StopPoint> stops;          // in the order of the source
+  // Per instruction: the stop point of the statement it belongs to, and
+  // whether a watched run stops before it (the first of that statement's
+  // instructions to run).
+  std::vector<int32_t> stop_of;
+  std::vector<char> stops_before;
 };
 
 struct Program {
