@@ -119,7 +119,6 @@ export class RunPanel {
   started({ translation, breakpoints }) {
     this.run.translation = translation;
     this.run.output = translation.program;
-    $("run-stdout").textContent = translation.comments;
     if (this.run.debug) this.debugger.setBreakpoints(breakpoints);
     if (translation.runnable) return;
     this.debugger.setState({ active: false });
@@ -128,14 +127,14 @@ export class RunPanel {
   }
 
   progress({ output, steps }) {
-    $("run-stdout").textContent = this.run.translation.comments + output;
+    $("run-stdout").textContent = output;
     this.state(`running… ${count(steps)} steps`);
   }
 
   stopped({ stop, where }) {
     const run = this.run;
-    const translation = run.translation ?? { comments: "", errors: "" };
-    $("run-stdout").textContent = translation.comments + stop.output;
+    const translation = run.translation ?? { errors: "" };
+    $("run-stdout").textContent = stop.output;
     const paused = kPaused[stop.reason];
     const top = stop.stack[0];
     const sameSource = this.page.source.state.doc.toString() === run.source;

@@ -1,7 +1,8 @@
 // The module's debugging session (web/debug_module.cpp through
 // web/src/session.js), as the page's run worker drives it: each stop as
 // JSON, motions taken up again after their slices run out, an unattended
-// run that gives what the native --run gives, and the limit of an
+// run that gives what the native --run gives (but the comments, which the
+// page shows with the translation), and the limit of an
 // unattended run, which the guide states.
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -148,15 +149,18 @@ describe("a debugging session", () => {
         const session = new Session(instance, source, { standardC, arguments: args });
         const { translation } = session;
         let got;
-        if (!translation.runnable) got = { stdout: translation.comments, stderr: translation.errors + translation.located, status: 2 };
+        if (!translation.runnable) got = { stdout: "", stderr: translation.errors + translation.located, status: 2 };
         else {
           const stop = move(session, "continue", 100).stop;
           const status = stop.reason === "exited" ? stop.status : 3;
-          got = { stdout: translation.comments + stop.output, stderr: translation.errors + stop.located, status };
+          got = { stdout: stop.output, stderr: translation.errors + stop.located, status };
         }
         const label = `${what}${standardC ? " --standard-c" : ""}`;
         assert.equal(got.stdout, Buffer.from(native.stdout).toString(), `${label}: standard output`);
-        assert.equal(got.stderr, Buffer.from(native.stderr).toString(), `${label}: standard error`);
+        // --run writes the comments among the located reports; the page
+        // shows them with the translation.
+        const reports = Buffer.from(native.stderr).toString().replace(/\/\*[^\n]*\n\t\t\*\//g, "");
+        assert.equal(got.stderr, reports, `${label}: standard error`);
         assert.equal(got.status, native.status, `${label}: exit status`);
         session.free();
       }
