@@ -122,7 +122,7 @@ export class RunPanel {
     if (this.run.debug) this.debugger.setBreakpoints(breakpoints);
     if (translation.runnable) return;
     this.debugger.setState({ active: false });
-    this.finish({ status: 2, stderr: translation.errors + translation.located, report: translation.report });
+    this.finish({ status: 2, stderr: translation.errors, report: translation.report });
     this.state("not run: the translation cannot be compiled as it stands");
   }
 

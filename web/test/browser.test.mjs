@@ -304,7 +304,7 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     assert.equal(await page.isEnabled("#run"), true);
     // The limit of a run no one watches, as the guide states it.
     const guide = fs.readFileSync(path.join(root, "doc/playground.md"), "utf8");
-    assert.equal(await page.textContent("#step-limit"), /stopped after ([\d,]+) steps/.exec(guide)[1]);
+    assert.equal(await page.textContent("#step-limit"), /stopped after ([\d,]+)\s+steps/.exec(guide)[1]);
     await typeAt(8, 4, " ");
     await settled();
     assert.match(await page.textContent("#run-state"), /^running…/);

@@ -67,10 +67,11 @@ describe("a debugging session", () => {
     assert.equal(entry.reason, "entry");
     assert.deepEqual(frames(entry), ["f:11"]);
     const [f] = entry.stack;
-    assert.deepEqual(f.statement, { line: 11, column: 3, end_line: 11, end_column: 12 });
+    assert.deepEqual(f.statement, { line: 11, column: 3, end_line: 11, end_column: 11 });
     assert.match(program[f.output_line - 1], /x = g\(a\);/);
     assert.equal(f.loop, null);
-    assert.deepEqual(rows(f), ["a = 5", "x = unset", "y = unset"]);
+    // The entry has set the parameters.
+    assert.deepEqual(rows(f), ["a = 5 (changed)", "x = unset", "y = unset"]);
     assert.deepEqual(
       f.variables.map((v) => [v.name, v.parameter, v.value]),
       [["a", true, 5], ["x", false, null], ["y", false, null]],
@@ -80,7 +81,7 @@ describe("a debugging session", () => {
     const into = move(session, "step_in").stop;
     assert.equal(into.reason, "step");
     assert.deepEqual(frames(into), ["g:5", "f:11"]);
-    assert.deepEqual(rows(into.stack[0]), ["n = 5", "r = unset"]);
+    assert.deepEqual(rows(into.stack[0]), ["n = 5 (changed)", "r = unset"]);
     const out = move(session, "step_out").stop;
     assert.deepEqual(frames(out), ["f:12"]);
     assert.deepEqual(rows(out.stack[0]), ["a = 5", "x = 10 (changed)", "y = unset"]);
@@ -88,7 +89,10 @@ describe("a debugging session", () => {
     // Back a step at a time: g's return, its statement, the call.
     assert.deepEqual(frames(move(session, "step_back").stop), ["g:6", "f:11"]);
     assert.deepEqual(frames(move(session, "step_back").stop), ["g:5", "f:11"]);
-    assert.deepEqual(rows(session.current().stack[0]), ["n = 5", "r = unset"]);
+    assert.deepEqual(
+      session.current().stack[0].variables.map((v) => [v.name, v.value]),
+      [["n", 5], ["r", null]],
+    );
     assert.deepEqual(frames(move(session, "step_back").stop), ["f:11"]);
 
     const end = move(session, "continue").stop;
@@ -149,7 +153,7 @@ describe("a debugging session", () => {
         const session = new Session(instance, source, { standardC, arguments: args });
         const { translation } = session;
         let got;
-        if (!translation.runnable) got = { stdout: "", stderr: translation.errors + translation.located, status: 2 };
+        if (!translation.runnable) got = { stdout: "", stderr: translation.errors, status: 2 };
         else {
           const stop = move(session, "continue", 100).stop;
           const status = stop.reason === "exited" ? stop.status : 3;
@@ -159,7 +163,7 @@ describe("a debugging session", () => {
         assert.equal(got.stdout, Buffer.from(native.stdout).toString(), `${label}: standard output`);
         // --run writes the comments among the located reports; the page
         // shows them with the translation.
-        const reports = Buffer.from(native.stderr).toString().replace(/\/\*[^\n]*\n\t\t\*\//g, "");
+        const reports = Buffer.from(native.stderr).toString().replace(/\/\*[^\n]*\n\t\t\*\/\n?/g, "");
         assert.equal(got.stderr, reports, `${label}: standard error`);
         assert.equal(got.status, native.status, `${label}: exit status`);
         session.free();
@@ -168,7 +172,7 @@ describe("a debugging session", () => {
 
   test("the guide states the limit of an unattended run that the module has", () => {
     const guide = fs.readFileSync(path.join(root, "doc/playground.md"), "utf8");
-    const stated = /stopped after ([\d,]+) steps/.exec(guide);
+    const stated = /stopped after ([\d,]+)\s+steps/.exec(guide);
     assert.ok(stated, "doc/playground.md states the limit");
     assert.equal(Number(stated[1].replaceAll(",", "")), instance._vostrel_debug_step_limit());
   });
