@@ -292,24 +292,36 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     const entry = page.locator("#diagnostics li", { hasText: "variable 'x' is read before any assignment sets it" });
     assert.equal(await entry.count(), 1);
 
-    // A program that never stops runs in a worker of its own: the page goes
-    // on translating each edit while it runs, Run is not held up, and Stop
-    // ends it and says where it was.
+    // A program that never stops is stopped by the limit of a run no one
+    // watches, the guide's figure, and says where it was.
     assert.notEqual(await page.textContent("#run-status"), "");
     await replaceSource(endless);
     await page.fill("#run-args", "5");
     await page.click("#run");
-    await page.waitForFunction(() => /^running… [\d,]+ steps$/.test(document.querySelector("#run-state").textContent));
-    for (const id of ["#run-stderr", "#run-status"]) assert.equal(await page.textContent(id), "", id);
-    assert.equal(await page.isEnabled("#run"), true);
-    // The limit of a run no one watches, as the guide states it.
+    await page.waitForFunction(() => /^stopped/.test(document.querySelector("#run-state").textContent), null, { timeout: 60000 });
     const guide = fs.readFileSync(path.join(root, "doc/playground.md"), "utf8");
-    assert.equal(await page.textContent("#step-limit"), /stopped after ([\d,]+)\s+steps/.exec(guide)[1]);
+    const limit = /stopped after ([\d,]+)\s+steps/.exec(guide)[1];
+    assert.equal(await page.textContent("#step-limit"), limit);
+    assert.equal(
+      await page.textContent("#run-state"),
+      `stopped at line 6 in f, in the loop of line 6 after ${limit} steps, the most a run may take: an endless loop is the usual cause`,
+    );
+    assert.match(await page.textContent("#run-status"), /^exit status 3/);
+    assert.deepEqual(await page.$$eval("#call-stack li", (l) => l.map((e) => e.textContent)), ["f, line 6"]);
+
+    // Continued in the debugger, it runs with no limit in a worker of its
+    // own: the page goes on translating each edit, Run is not held up, and
+    // Stop ends it and says where it was.
+    await page.click("#debug");
+    await page.waitForFunction(() => /^paused at the start/.test(document.querySelector("#run-state").textContent));
+    await page.click("#continue");
+    await page.waitForFunction(() => /^running… [\d,]+ steps$/.test(document.querySelector("#run-state").textContent));
+    assert.equal(await page.isEnabled("#run"), true);
     await typeAt(8, 4, " ");
     await settled();
     assert.match(await page.textContent("#run-state"), /^running…/);
     await page.keyboard.press("Shift+F5");
-    await page.waitForFunction(() => document.body.dataset.ran === document.body.dataset.edit || /^stopped/.test(document.querySelector("#run-state").textContent));
+    await page.waitForFunction(() => /^stopped/.test(document.querySelector("#run-state").textContent));
     assert.match(await page.textContent("#run-state"), /^stopped at line 6 in f, in the loop of line 6 after [\d,]+ steps$/);
     assert.deepEqual(await page.$$eval("#call-stack li", (l) => l.map((e) => e.textContent)), ["f, line 6"]);
     assert.equal(await page.isDisabled("#stop"), true);
@@ -354,7 +366,8 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     await page.keyboard.press("Shift+F10");
     await paused("paused at line 5 in g");
     await page.keyboard.press("Shift+F10");
-    await paused("paused at line 11 in f");
+    await paused("paused at the start, at line 11 in f");
+    assert.equal(await button("Step back").isDisabled(), true);
     await page.keyboard.press("F10");
     await paused("paused at line 12 in f");
     assert.deepEqual(await stack(), ["f, line 12"]);
