@@ -261,7 +261,9 @@ export class Debugger {
     const frame = this.stack[this.frame];
     const doc = this.source.state.doc;
     const at = frame && sameSource ? frame.statement : null;
-    const range = at && { from: offsetAt(doc, at.line, at.column), to: offsetAt(doc, at.end_line, at.end_column) };
+    // A loop's test stands for the whole loop: its first line is marked.
+    const from = at && offsetAt(doc, at.line, at.column);
+    const range = at && { from, to: Math.min(offsetAt(doc, at.end_line, at.end_column), doc.lineAt(from).to) };
     this.source.dispatch({ effects: [setSpot.of(range), ...(range ? [EditorView.scrollIntoView(range.from, { y: "center" })] : [])] });
     const line = frame && sameOutput && frame.output_line > 0 && frame.output_line <= this.output.state.doc.lines ? frame.output_line : 0;
     const start = line ? this.output.state.doc.line(line).from : 0;
