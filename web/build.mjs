@@ -1,5 +1,6 @@
 // Builds the playground into one folder of static files that any static
-// host serves as they are: the page, its script and worker bundled by
+// host serves as they are: the page, its script and its two workers (one
+// translates, one runs programs) bundled by
 // esbuild (Graphviz split off, loaded when a picture is first wanted), the
 // WebAssembly module of the web build, the examples and the sample compiled
 // into the script, the README as text, and a service worker that keeps all
@@ -58,7 +59,7 @@ const virtualModules = {
 fs.rmSync(out, { recursive: true, force: true });
 fs.mkdirSync(out, { recursive: true });
 const result = await esbuild.build({
-  entryPoints: { main: path.join(here, "src/main.js"), page: path.join(here, "src/page.js"), worker: path.join(here, "src/worker.js") },
+  entryPoints: { main: path.join(here, "src/main.js"), page: path.join(here, "src/page.js"), worker: path.join(here, "src/worker.js"), run_worker: path.join(here, "src/run_worker.js") },
   outdir: out,
   bundle: true,
   splitting: true,

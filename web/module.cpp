@@ -14,6 +14,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -81,6 +82,36 @@ struct WebResult {
   std::string run_report;
 };
 
+// A run as the command line's --run gives it: what the program prints on
+// standard output, and the comments on standard error with the located
+// reports, in the order they arise; the streams are in memory.
+vostrel::Result translate_run(std::string_view source, vostrel::Options& options) {
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_length = 0;
+  std::size_t err_length = 0;
+  std::FILE* out = open_memstream(&out_text, &out_length);
+  std::FILE* err = open_memstream(&err_text, &err_length);
+  if (out == nullptr || err == nullptr) {
+    if (out != nullptr) std::fclose(out);
+    if (err != nullptr) std::fclose(err);
+    std::free(out_text);
+    std::free(err_text);
+    return vostrel::translate(source, options, kSourceName);
+  }
+  options.output_to = out;
+  options.comments_to = err;
+  options.errors_to = err;
+  vostrel::Result result = vostrel::translate(source, options, kSourceName);
+  std::fclose(out);
+  std::fclose(err);
+  result.comments.assign(out_text, out_length);
+  result.errors.assign(err_text, err_length);
+  std::free(out_text);
+  std::free(err_text);
+  return result;
+}
+
 // The texts of a result, by the number the page names them with.
 const std::string& text_of(const WebResult& web, int which) {
   switch (which) {
@@ -106,9 +137,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE WebResult* vostrel_web_translate(const char* source, std::size_t length,
                                                       const char* options,
                                                       std::size_t options_length) {
-  const vostrel::Options asked = options_of(std::string_view(options, options_length));
+  vostrel::Options asked = options_of(std::string_view(options, options_length));
   auto* web = new WebResult{
-      vostrel::translate(std::string_view(source, length), asked, kSourceName), {}, {}};
+      asked.run ? translate_run(std::string_view(source, length), asked)
+                : vostrel::translate(std::string_view(source, length), asked, kSourceName),
+      {},
+      {}};
   web->diagnostics = diagnostics_json(web->result.diagnostics, kSourceName);
   web->run_report = run_report_json(web->result.run_report, kSourceName);
   return web;

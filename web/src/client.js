@@ -2,8 +2,10 @@
 // answered once; a worker silent for too long is replaced, so the page never
 // waits on it.
 
-// A translation takes milliseconds; a run of the program may take longer,
-// but not this long unless it never ends.
+// A translation takes milliseconds; a run through window.vostrel.run may
+// take longer, but not this long unless it never ends. The page's own runs
+// are in a worker of their own (run_client.js), which holds this one up
+// never.
 export const kWorkerPatienceMs = 10000;
 
 export class Translator {

@@ -23,6 +23,9 @@ import { Translator } from "./client.js";
 import { parseTrace } from "./trace.js";
 import { neighbourhood, readAutomaton, runSteps, treeBirths } from "./parse_view.js";
 import { theme } from "./theme.js";
+import { offsetAt, rangeOf } from "./places.js";
+import { outputExtensions, sourceExtensions } from "./debugger.js";
+import { RunPanel } from "./run_panel.js";
 
 const kSourceName = "program.src";
 // A translation of an ordinary source takes a few milliseconds: the pause
@@ -65,14 +68,14 @@ const source = new EditorView({
   state: EditorState.create({
     doc: "",
     extensions: [
-      lineNumbers(),
+      sourceExtensions,
       undoHistory(),
       drawSelection(),
       highlightActiveLine(),
       bracketMatching(),
       vostrelLanguage(tokens),
       theme,
-      keymap.of([{ key: "Mod-Enter", run: () => (runSource(), true) }, ...defaultKeymap, ...historyKeymap]),
+      keymap.of([{ key: "Mod-Enter", run: () => (runPanel.start({ debug: false }), true) }, ...defaultKeymap, ...historyKeymap]),
       traceToken,
       EditorView.contentAttributes.of({ "aria-label": "Source program" }),
       EditorView.updateListener.of((update) => {
@@ -89,6 +92,7 @@ const output = new EditorView({
     extensions: [
       lineNumbers(),
       StreamLanguage.define(cMode),
+      outputExtensions,
       theme,
       EditorState.readOnly.of(true),
       EditorView.contentAttributes.of({ "aria-label": "output.c", tabindex: "0" }),
@@ -96,37 +100,19 @@ const output = new EditorView({
   }),
 });
 
+// Run and Debug, in a worker of their own (run_panel.js).
+const runPanel = new RunPanel({
+  source,
+  output,
+  edit: () => page.edit,
+  options: () => options(),
+  translatedFor: (edit) => (page.shownEdit === edit ? page.translated : null),
+  showDiagnostics: (result) => showDiagnostics(result),
+  selectTab: (name) => selectTab(name),
+});
+
 function replaceDoc(view, text) {
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
-}
-
-// Line and byte column (from 1), as the translator counts, to an offset in
-// the editor's document. A line past the last is the end of the source.
-function offsetAt(doc, line, column) {
-  if (line > doc.lines) return doc.length;
-  const l = doc.line(Math.max(1, line));
-  let bytes = 0;
-  let i = 0;
-  while (i < l.text.length && bytes < column - 1) {
-    const cp = l.text.codePointAt(i);
-    bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-    i += cp > 0xffff ? 2 : 1;
-  }
-  return l.from + i;
-}
-
-// The marked range: the diagnostic's span; an empty one (the end of the
-// input, a name the parse stopped before) marks the word there, or one
-// character, so that it shows.
-function rangeOf(doc, d) {
-  const from = offsetAt(doc, d.line, d.column);
-  let to = Math.max(offsetAt(doc, d.endLine ?? d.line, d.endColumn), from);
-  if (to === from) {
-    const lineEnd = d.line > doc.lines ? doc.length : doc.line(d.line).to;
-    const rest = doc.sliceString(from, lineEnd);
-    to = from + (/^[A-Za-z0-9]+/.exec(rest)?.[0].length ?? Math.min(1, rest.length));
-  }
-  return { from, to };
 }
 
 function moveCursor(from, to) {
@@ -521,64 +507,6 @@ function stepBy(how) {
   goToStep(to);
 }
 
-// ---- Running the program -----------------------------------------------------
-
-// What a run's exit status says, besides the program's own statuses.
-const kRunStatusMeaning = {
-  2: "not run: the translation cannot be compiled as it stands",
-  3: "a runtime error",
-};
-
-// Runs the source as `vostrel --run` would, with the arguments in the field;
-// a runtime error is marked in the editor like the translation's reports
-// until the next edit. What an earlier run printed goes as this one starts,
-// so that nothing stands under arguments it did not come from. A program
-// that never stops holds the worker until its patience runs out; the worker
-// is replaced, and the pane says so.
-async function runSource() {
-  selectTab("run");
-  const edit = page.edit;
-  const args = $("run-args").value.trim().split(/\s+/).filter(Boolean);
-  $("run-state").textContent = "running…";
-  for (const id of ["run-stdout", "run-stderr", "run-status"]) $(id).textContent = "";
-  $("run-status").classList.remove("failed");
-  $("run").disabled = true;
-  const started = performance.now();
-  let reply;
-  try {
-    reply = await translator.request({ source: source.state.doc.toString(), options: { ...options(), run: args }, extras: {} });
-  } catch (error) {
-    const seconds = Math.round((performance.now() - started) / 1000);
-    $("run-state").textContent = error.stopped
-      ? `the program was stopped after ${seconds} seconds without finishing: an endless loop is the usual cause`
-      : `stopped: ${error.message ?? error}`;
-    // A worker replaced for it has lost what was asked of the old one: ask
-    // again once every call to the old one has been answered.
-    setTimeout(pump, 0);
-    return;
-  } finally {
-    $("run").disabled = false;
-  }
-  if (edit !== page.edit) {
-    $("run-state").textContent = "the source changed while it ran: run it again";
-    return;
-  }
-  const result = reply.main;
-  $("run-state").textContent = `ran in ${reply.ms.toFixed(1)} ms`;
-  $("run-stdout").textContent = result.stdout;
-  $("run-stderr").textContent = result.stderr;
-  const meaning = kRunStatusMeaning[result.status];
-  $("run-status").textContent = `exit status ${result.status}${meaning ? `: ${meaning}` : ""}`;
-  $("run-status").classList.toggle("failed", result.status !== 0);
-  showDiagnostics(result);
-  document.body.dataset.ran = String(edit);
-}
-
-$("run-form").addEventListener("submit", (e) => {
-  e.preventDefault();
-  runSource();
-});
-
 // ---- Pictures ----------------------------------------------------------------
 
 // Graphviz and the zoom are loaded when a picture is first wanted: most
@@ -695,6 +623,7 @@ function selectTab(name) {
   }
   for (const panel of document.querySelectorAll(".tab")) panel.hidden = panel.id !== `tab-${name}`;
   if (name === "output" || name === "language" || name === "run") source.dispatch({ effects: setTraceToken.of(null) });
+  if (name === "run") runPanel.prepare();
   if (name === "trace") goToStep(page.step);
   if (name === "pictures") showGraph();
   pump();

@@ -45,6 +45,10 @@ const gcd = fs.readFileSync(path.join(root, "examples/gcd.src"), "utf8");
 // The page opens with main in standard C.
 const gcdOutput = Buffer.from(runNative(["--standard-c", "program.src"], { "program.src": gcd }).files["output.c"]).toString();
 // A misspelt name: a suggestion and a declaration, two notes.
+// f calls g on line 11; g's r is set on line 5.
+const calls = "main function = f;\nfunction g ( input n )\nbegin\n  var r;\n  r = n * 2;\n  output r;\nend\nfunction f ( input a )\nbegin\n  var x, y;\n  x = g(a);\n  y = x + 1;\n  output y;\nend\n";
+// A loop that never ends, on line 6.
+const endless = "main function = f;\nfunction f ( input a )\nbegin\n  var c;\n  c = 0;\n  while (c < 1) do begin c = c; end;\n  output c;\nend\n";
 const misspelt = "main function = f;\nfunction f ( input count )\nbegin\n  var x;\n  x = cont;\n  output x;\nend\n";
 
 let server;
@@ -288,20 +292,115 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     const entry = page.locator("#diagnostics li", { hasText: "variable 'x' is read before any assignment sets it" });
     assert.equal(await entry.count(), 1);
 
-    // A program that never stops is stopped with its worker, and the page
-    // goes on translating with a new one. What the run before printed goes,
-    // and the pane says why this one printed nothing.
+    // A program that never stops is stopped by the limit of a run no one
+    // watches, the guide's figure, and says where it was.
     assert.notEqual(await page.textContent("#run-status"), "");
-    const endless = "main function = f;\nfunction f ( input a )\nbegin\n  var c;\n  c = 0;\n  while (c < 1) do begin c = c; end;\n  output c;\nend\n";
     await replaceSource(endless);
     await page.fill("#run-args", "5");
     await page.click("#run");
-    await page.waitForFunction(() => document.querySelector("#run-state").textContent !== "running…", null, { timeout: 30000 });
-    assert.match(await page.textContent("#run-state"), /^the program was stopped after 1\d seconds without finishing: an endless loop is the usual cause$/);
-    for (const id of ["#run-stdout", "#run-stderr", "#run-status"]) assert.equal(await page.textContent(id), "", id);
-    await typeAt(1, 1, " ");
+    await page.waitForFunction(() => /^stopped/.test(document.querySelector("#run-state").textContent), null, { timeout: 60000 });
+    const guide = fs.readFileSync(path.join(root, "doc/playground.md"), "utf8");
+    const limit = /stopped after ([\d,]+)\s+steps/.exec(guide)[1];
+    assert.equal(await page.textContent("#step-limit"), limit);
+    assert.equal(
+      await page.textContent("#run-state"),
+      `stopped at line 6 in f, in the loop of line 6 after ${limit} steps, the most a run may take: an endless loop is the usual cause`,
+    );
+    assert.match(await page.textContent("#run-status"), /^exit status 3/);
+    assert.deepEqual(await page.$$eval("#call-stack li", (l) => l.map((e) => e.textContent)), ["f, line 6"]);
+
+    // Continued in the debugger, it runs with no limit in a worker of its
+    // own: the page goes on translating each edit, Run is not held up, and
+    // Stop ends it and says where it was.
+    await page.click("#debug");
+    await page.waitForFunction(() => /^paused at the start/.test(document.querySelector("#run-state").textContent));
+    await page.click("#continue");
+    await page.waitForFunction(() => /^running… [\d,]+ steps$/.test(document.querySelector("#run-state").textContent));
+    assert.equal(await page.isEnabled("#run"), true);
+    await typeAt(8, 4, " ");
     await settled();
-    assert.equal(await page.evaluate(() => window.vostrel.shown.status), 0);
+    assert.match(await page.textContent("#run-state"), /^running…/);
+    await page.keyboard.press("Shift+F5");
+    await page.waitForFunction(() => /^stopped/.test(document.querySelector("#run-state").textContent));
+    assert.match(await page.textContent("#run-state"), /^stopped at line 6 in f, in the loop of line 6 after [\d,]+ steps$/);
+    assert.deepEqual(await page.$$eval("#call-stack li", (l) => l.map((e) => e.textContent)), ["f, line 6"]);
+    assert.equal(await page.isDisabled("#stop"), true);
+    await page.click("[data-tab=output]");
+  });
+
+  test("Debug steps through the program: into a call, out of it, back, over it, to breakpoints set by click and by Enter", async () => {
+    await replaceSource(calls);
+    await page.click("[data-tab=run]");
+    await page.fill("#run-args", "5");
+    const run = page.locator("#tab-run");
+    const button = (name) => run.getByRole("button", { name, exact: true });
+    const paused = async (text) => {
+      await page.waitForFunction((t) => document.querySelector("#run-state").textContent === t, text);
+    };
+    const variables = () => page.getByRole("region", { name: "Variables" }).locator("li").allTextContents();
+    const stack = () => page.$$eval("#call-stack li", (l) => l.map((e) => e.textContent));
+    const current = () => page.textContent("#editor .cm-debug-line");
+    for (const name of ["Step", "Step over", "Step out", "Continue", "Step back"]) assert.equal(await button(name).isVisible(), false, name);
+    await button("Debug").click();
+    await paused("paused at the start, at line 11 in f");
+    assert.equal(await current(), "  x = g(a);");
+    assert.match(await page.textContent("#output .cm-debug-line"), /x = g\(a\);/);
+    assert.deepEqual(await variables(), ["a = 5", "x = unset", "y = unset"]);
+    assert.equal(await button("Step back").isDisabled(), true);
+    for (const [name, key] of [["Step", "F11"], ["Step over", "F10"], ["Step out", "Shift+F11"], ["Continue", "F5"], ["Step back", "Shift+F10"]])
+      assert.equal(await button(name).getAttribute("title"), `${name} (${key})`);
+    assert.equal(await button("Stop").getAttribute("title"), "Stop (Shift+F5)");
+
+    await button("Step").click();
+    await paused("paused at line 5 in g");
+    assert.deepEqual(await stack(), ["g, line 5", "f, line 11"]);
+    assert.deepEqual(await variables(), ["n = 5", "r = unset"]);
+    await page.keyboard.press("Shift+F11");
+    await paused("paused at line 12 in f");
+    assert.deepEqual(await variables(), ["a = 5", "x = 10", "y = unset"]);
+    assert.deepEqual(await page.$$eval("#variables-list li.changed", (l) => l.map((e) => e.textContent)), ["x = 10"]);
+    assert.equal(await current(), "  y = x + 1;");
+    // Back a step at a time: g's return, its statement, the call.
+    await button("Step back").click();
+    await paused("paused at line 6 in g");
+    await page.keyboard.press("Shift+F10");
+    await paused("paused at line 5 in g");
+    await page.keyboard.press("Shift+F10");
+    await paused("paused at the start, at line 11 in f");
+    assert.equal(await button("Step back").isDisabled(), true);
+    await page.keyboard.press("F10");
+    await paused("paused at line 12 in f");
+    assert.deepEqual(await stack(), ["f, line 12"]);
+
+    // A breakpoint by a click on a line number, one by Enter on another.
+    await page.click('#editor .cm-breakpoint-toggle[data-line="13"]');
+    await page.click("#editor .cm-line >> nth=4");
+    const five = page.locator('#editor .cm-breakpoint-toggle[data-line="5"]');
+    assert.equal(await five.getAttribute("tabindex"), "0");
+    await five.focus();
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await page.$$eval("#editor .cm-breakpoint", (l) => l.map((e) => e.textContent)), ["5", "13"]);
+    assert.equal(await five.getAttribute("aria-pressed"), "true");
+    await button("Continue").click();
+    await paused("paused at the breakpoint at line 13 in f");
+    // A new session starts with the breakpoints of the source.
+    await button("Debug").click();
+    await paused("paused at the start, at line 11 in f");
+    await button("Continue").click();
+    await paused("paused at the breakpoint at line 5 in g");
+    await page.keyboard.press("F5");
+    await paused("paused at the breakpoint at line 13 in f");
+    assert.deepEqual(await variables(), ["a = 5", "x = 10", "y = 11"]);
+    await page.keyboard.press("F5");
+    await page.waitForFunction(() => /^ran to its end/.test(document.querySelector("#run-state").textContent));
+    assert.match(await page.textContent("#run-stdout"), /11\n$/);
+    assert.equal(await page.textContent("#run-status"), "exit status 0");
+    assert.equal(await button("Step").isVisible(), false);
+    assert.equal(await page.locator("#editor .cm-debug-line").count(), 0);
+    // Breakpoints stay with the source; a click takes one away.
+    await page.click('#editor .cm-breakpoint-toggle[data-line="13"]');
+    await page.click('#editor .cm-breakpoint-toggle[data-line="5"]');
+    assert.equal(await page.locator("#editor .cm-breakpoint").count(), 0);
     await page.click("[data-tab=output]");
   });
 
@@ -481,6 +580,12 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
       await phone.click(`[data-tab=${tab}]`);
       assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), `no horizontal scroll with ${tab}`);
     }
+    // The debugger's buttons, stack and variables too.
+    await phone.click("[data-tab=run]");
+    await phone.click("#debug");
+    await phone.waitForFunction(() => /^paused/.test(document.querySelector("#run-state").textContent));
+    assert.ok(await phone.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), "no horizontal scroll while debugging");
+    await phone.click("#stop");
     await phone.click("[data-tab=output]");
     // The tabs' clicks scrolled the page down to them; the picture is of its top.
     await phone.evaluate(() => window.scrollTo(0, 0));
@@ -498,6 +603,13 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     // Each tab once, so each has its content (the steps, the tree), then
     // every panel shown at once for one analysis per scheme.
     for (const tab of ["run", "trace", "pictures", "language", "output"]) await p.click(`[data-tab=${tab}]`);
+    // The debugger with its buttons, stack and variables shown, and a
+    // breakpoint set.
+    await p.click("[data-tab=run]");
+    await p.click("#debug");
+    await p.waitForFunction(() => /^paused/.test(document.querySelector("#run-state").textContent));
+    await p.click('#editor .cm-breakpoint-toggle[data-line="9"]');
+    await p.click("[data-tab=output]");
     if (support.trace) await p.waitForFunction(() => document.body.dataset.traced === document.body.dataset.edit);
     if (support.graph) await p.waitForSelector("#graph svg[data-graph=tree]", { state: "attached", timeout: 30000 });
     await p.evaluate(() => {
@@ -551,5 +663,20 @@ describe("the playground in Chromium", { skip: haveChromium ? false : `no ${kChr
     fs.mkdirSync(screenshots, { recursive: true });
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.screenshot({ path: path.join(screenshots, "playground.png") });
+
+    // The debugger in gcd's inner loop, stopped by a breakpoint.
+    await page.selectOption("#examples", "gcd");
+    await settled();
+    await page.click("[data-tab=run]");
+    await page.fill("#run-args", "48 18");
+    await page.click('#editor .cm-breakpoint-toggle[data-line="14"]');
+    await page.click("#debug");
+    await page.waitForFunction(() => /^paused at the start/.test(document.querySelector("#run-state").textContent));
+    await page.click("#continue");
+    await page.waitForFunction(() => /^paused at the breakpoint/.test(document.querySelector("#run-state").textContent));
+    await page.click("#step-in");
+    await page.waitForFunction(() => /^paused at line/.test(document.querySelector("#run-state").textContent));
+    await page.screenshot({ path: path.join(screenshots, "debugger.png") });
+    await page.click("#stop");
   });
 });

@@ -20,6 +20,22 @@ export async function loadTranslator() {
   return createTranslator({ factory, wasm });
 }
 
+// One instance of the module for the library's entries, as the page's
+// workers keep one.
+export async function loadInstance() {
+  const { default: factory } = await import(pathToFileURL(path.join(webBuild, "vostrel.mjs")));
+  const wasm = await WebAssembly.compile(fs.readFileSync(path.join(webBuild, "vostrel.wasm")));
+  return factory({
+    noInitialRun: true,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((i) => receive(i, wasm));
+      return {};
+    },
+    print() {},
+    printErr() {},
+  });
+}
+
 // Runs the native program in a new directory holding `files`; returns what
 // runProgram returns for the module.
 export function runNative(args, files = {}, stdin = new Uint8Array(0)) {
