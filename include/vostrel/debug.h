@@ -77,10 +77,10 @@ struct Stop {
   // Innermost first; empty once the run is over, except after a runtime
   // error or a step limit, which keep the stack where it failed.
   std::vector<Frame> stack;
-  std::string output;            // what the program printed so far
-  int status = 0;                // with `exited`: the program's exit status
+  std::string output;              // what the program printed so far
+  int status = 0;                  // with `exited`: the program's exit status
   std::optional<RunReport> error;  // with `runtime_error` or `step_limit`
-  uint64_t steps = 0;            // the statements run so far
+  uint64_t steps = 0;              // the statements run so far
   // How many stops back step_back() can still go from here.
   size_t history = 0;
 };
