@@ -37,9 +37,7 @@ memory (VmHWM) is read before it ends:
 - 300 documents of 280 KB, each opened and hovered, as an editor with many
   files open would, and memory afterwards.
 --quick divides the large sizes by 8."""
-import json
 import os
-import select
 import statistics
 import subprocess
 import sys
@@ -51,28 +49,10 @@ import client  # noqa: E402
 
 
 class Client(client.Client):
-    # A large document's answers may take longer than a test waits. The time
-    # the last message was read whole is kept: the client's own parse of a
-    # 40 MB answer takes a second more, which is no part of the server's.
+    # A large document's answers may take longer than a test waits; the time
+    # the last message was read whole is the client's `received`.
     def read(self, timeout=300):
-        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
-        if not ready:
-            raise TimeoutError("no message from the server")
-        header = b""
-        while not header.endswith(b"\r\n\r\n"):
-            byte = self.process.stdout.read(1)
-            if not byte:
-                raise EOFError("the server closed its output")
-            header += byte
-        length = int(header.split(b":")[1].split(b"\r\n")[0])
-        body = bytearray()
-        while len(body) < length:
-            more = self.process.stdout.read(length - len(body))
-            if not more:
-                raise EOFError("the server closed its output")
-            body += more
-        self.received = time.perf_counter()
-        return json.loads(body)
+        return super().read(timeout)
 
 TARGET_MS = 50.0
 LINES = 10000

@@ -1,11 +1,6 @@
 // vostrel-lsp: the language server of the vostrel language, speaking the
 // Language Server Protocol on standard input and output.
-#include <getopt.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
-
+#include "framing/stdio_program.h"
 #include "lsp/server.h"
 
 namespace {
@@ -27,37 +22,13 @@ constexpr const char* kHelp =
     "  1  the input ended, or exit came, without shutdown\n"
     "  2  a usage error\n";
 
-enum OptionId { stdio_option = 256 };
-
-const option kOptions[] = {
-    {"stdio", no_argument, nullptr, stdio_option},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
-
-int usage_error(const char* problem, const char* word) {
-  std::fprintf(stderr, "vostrel-lsp: %s '%s'\nTry 'vostrel-lsp --help'.\n", problem, word);
-  return 2;
+int serve(framing::Transport& transport) {
+  lsp::Server server(transport);
+  return server.run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  opterr = 0;
-  int id;
-  while ((id = getopt_long(argc, argv, "hV", kOptions, nullptr)) != -1) {
-    if (id == 'h' || id == 'V') {
-      if (id == 'h') std::fputs(kHelp, stdout);
-      if (id == 'V') std::printf("vostrel-lsp %s\n", VOSTREL_VERSION);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
-    if (id == '?') return usage_error("unrecognized option", argv[optind - 1]);
-  }
-  if (optind < argc) return usage_error("extra operand", argv[optind]);
-  // A client that closes its end early makes a write fail, not the server end.
-  std::signal(SIGPIPE, SIG_IGN);
-  framing::Transport transport(STDIN_FILENO, STDOUT_FILENO);
-  lsp::Server server(transport);
-  return server.run();
+  return framing::run_stdio_program({"vostrel-lsp", kHelp, VOSTREL_VERSION, serve}, argc, argv);
 }

@@ -2,6 +2,7 @@
 import json
 import select
 import subprocess
+import time
 
 
 class Client:
@@ -41,6 +42,9 @@ class Client:
             if not more:
                 raise EOFError("the server closed its output")
             body += more
+        # When the last message was read whole: the benchmark's clock stops
+        # there, not after the client's own parse of a large answer.
+        self.received = time.perf_counter()
         return json.loads(body)
 
     def request_message(self, method, params=None):
