@@ -1,6 +1,7 @@
 #include "dap/adapter.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -287,11 +288,13 @@ Adapter::Reply Adapter::scopes(const json& arguments) {
 
 Adapter::Reply Adapter::variables(const json& arguments) {
   const std::optional<int64_t> reference = count(arguments, "variablesReference", std::nullopt);
-  const std::optional<ScopeOf> scope = reference ? scope_of(*reference) : std::nullopt;
+  // No scope is a frame past any stack, which the check below refuses.
+  const ScopeOf none{SIZE_MAX, Scope::parameters};
+  const ScopeOf scope = reference ? scope_of(*reference).value_or(none) : none;
   const vostrel::Stop& stop = session_->current();
-  if (!scope || scope->frame >= stop.stack.size())
+  if (scope.frame >= stop.stack.size())
     return refused("variablesReference must name a scope of the stack");
-  return answer(dap::variables(stop.stack[scope->frame], scope->scope));
+  return answer(dap::variables(stop.stack[scope.frame], scope.scope));
 }
 
 Adapter::Reply Adapter::exception_info(const json&) {

@@ -47,8 +47,8 @@ json breakpoints(const std::vector<int32_t>& set_at, const std::string& path, co
 enum class Scope { parameters, variables };
 int64_t scope_reference(size_t frame, Scope scope);
 struct ScopeOf {
-  size_t frame;
-  Scope scope;
+  size_t frame = 0;
+  Scope scope = Scope::parameters;
 };
 std::optional<ScopeOf> scope_of(int64_t reference);
 
