@@ -134,16 +134,18 @@ void note_name(Parse& p) {
 bool shift(Parse& p, int state) {
   if (p.hooks.observer != nullptr) p.hooks.observer->shift(state);
   if (p.hooks.explain != nullptr && p.lookahead == grammar::id) note_name(p);
-  // A token the recovery put in is none of the source's.
-  if (p.held == kNoLookahead) ++p.shifted;
   p.last_shifted = p.lookahead;
-  if (p.held != kNoLookahead) {
+  // A token the recovery put in is none of the source's, and is not counted.
+  if (p.held != kNoLookahead) [[unlikely]] {
     const SourceSpan inserted = p.lookahead_span;
     p.lookahead = p.held;
     p.lookahead_span = p.held_span;
     p.held = kNoLookahead;
     return push(p, state, SemanticValue{}, inserted);
   }
+  // Counted only as far as the quiet stretch after a recovery reaches, so
+  // that no length of source makes the count overflow.
+  if (p.shifted < kQuietAfterRecovery) ++p.shifted;
   if (p.lookahead != grammar::end_of_input) p.lookahead = kNoLookahead;
   return push(p, state, *p.hooks.token_value, p.lookahead_span);
 }

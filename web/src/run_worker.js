@@ -22,32 +22,25 @@
 import createVostrel from "vostrel-module";
 
 import { Session, stepLimitOf } from "./session.js";
+import { libraryInstance } from "./translator.js";
 
 // A slice takes about this long: short enough that a Stop is heard at once,
 // long enough that the pauses between slices cost little.
 const kSliceMs = 15;
 const kProgressMs = 250;
 
-async function libraryInstance() {
+async function runInstance() {
   const url = new URL("vostrel.wasm", self.location.href);
   const response = await fetch(url);
   if (!response.ok) throw new Error(`cannot load ${url}: ${response.status}`);
-  const wasm = await WebAssembly.compile(await response.arrayBuffer());
-  return createVostrel({
-    noInitialRun: true,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(wasm, imports).then((i) => receive(i, wasm));
-      return {};
-    },
-    print() {},
-    printErr() {},
-  });
+  const module = await WebAssembly.compile(await response.arrayBuffer());
+  return libraryInstance({ factory: createVostrel, module });
 }
 
 // The session of the newest run; `running` while a motion goes on, `asked`
 // when a Stop waits for the slice under way.
 const state = { session: null, run: 0, running: false, asked: false, budget: 10000 };
-const started = libraryInstance();
+const started = runInstance();
 
 started.then(
   (instance) => self.postMessage({ type: "ready", stepLimit: stepLimitOf(instance) }),

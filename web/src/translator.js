@@ -221,7 +221,7 @@ export function extractDot(stdoutText) {
 
 // One instance of the module kept for the library's entry (web/module.cpp):
 // main never runs in it, so its runtime lives as long as the page.
-async function libraryInstance(engine) {
+export async function libraryInstance(engine) {
   return engine.factory({
     noInitialRun: true,
     instantiateWasm(imports, receive) {

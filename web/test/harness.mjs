@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-import { createTranslator, kSourceName } from "../src/translator.js";
+import { createTranslator, kSourceName, libraryInstance } from "../src/translator.js";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 // The web preset's build: the module, and the native build beside it.
@@ -25,15 +25,7 @@ export async function loadTranslator() {
 export async function loadInstance() {
   const { default: factory } = await import(pathToFileURL(path.join(webBuild, "vostrel.mjs")));
   const wasm = await WebAssembly.compile(fs.readFileSync(path.join(webBuild, "vostrel.wasm")));
-  return factory({
-    noInitialRun: true,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(wasm, imports).then((i) => receive(i, wasm));
-      return {};
-    },
-    print() {},
-    printErr() {},
-  });
+  return libraryInstance({ factory, module: wasm });
 }
 
 // Runs the native program in a new directory holding `files`; returns what
